@@ -218,13 +218,19 @@ LineEndScan ScanSse2(const char* block, std::size_t from, std::size_t end, LineE
 // As ScanSse2, 64 bytes a step, and at first with a cheaper look at each:
 // only for the tail, or a NUL or SUB. Where the tail is common inside lines
 // that look flags many steps for nothing, so after kCheapMisses of those
-// the pass goes on with the closer look of ScanSse2.
+// the pass goes on with the closer look of ScanSse2. Where it is common
+// before line breaks (an ending such as "та"), whether a step holds a
+// candidate is as good as a coin toss, and a branch on it is mispredicted
+// half the time; so after kDenseHits steps with candidates, the pass
+// writes the first two of each step whether the step has them or not, and
+// counts only those it has.
 template <bool kGap>
 VERSALO_TARGET_AVX2 LineEndScan ScanAvx2(const char* block, std::size_t from, std::size_t end,
                                          LineEndTail tail, std::size_t* ends) {
   constexpr std::size_t kStep = 64;
   const std::size_t gap = kGap ? tail.gap : 0;
   constexpr int kCheapMisses = 64;
+  constexpr int kDenseHits = 64;
   const __m256i sub = _mm256_set1_epi8(static_cast<char>(kSub));
   const __m256i lf = _mm256_set1_epi8(static_cast<char>(kLf));
   const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCr));
@@ -259,14 +265,39 @@ VERSALO_TARGET_AVX2 LineEndScan ScanAvx2(const char* block, std::size_t from, st
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_and_si256(tails, _mm256_or_si256(plain, crlf)))));
   };
+  // Bit n: a NUL or SUB at the step's byte n.
+  const auto specials_of = [](const Half& a, const Half& b) VERSALO_TARGET_AVX2 {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(a.special)) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(b.special))) << 32;
+  };
   LineEndScan scan;
   std::size_t at = from;
   if (StepPastLineStart(block, at, end, tail, scan)) return scan;
-  int cheap_misses = 0;
+  int cheap_misses = 0, hits = 0;
   for (; at + kStep + 3 + gap <= end; at += kStep) {
     if (MayOverflow(block, ends, scan, kStep)) return scan;
     const Half a = look(at), b = look(at + 32);
     __m256i tails_a = a.tails, tails_b = b.tails;
+    if (!kGap && hits >= kDenseHits) {
+      std::uint64_t mask = line_ends(tails_a, at) | line_ends(tails_b, at + 32) << 32;
+      const __m256i specials = _mm256_or_si256(a.special, b.special);
+      if (!_mm256_testz_si256(specials, specials)) {
+        if (TakeStep<kGap>(block, end, tail, at, mask, specials_of(a, b), ends, scan)) return scan;
+        continue;
+      }
+      // MayOverflow leaves room for the two writes. The top bit keeps the
+      // count of trailing zeros from branching on an empty mask.
+      constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+      std::size_t count = scan.count;
+      for (int i = 0; i < 2; ++i) {
+        ends[count] = at + static_cast<std::size_t>(__builtin_ctzll(mask | kTop)) + 2;
+        count += mask != 0;
+        mask &= mask - 1;
+      }
+      for (; mask != 0; mask &= mask - 1) ends[count++] = at + static_cast<std::size_t>(std::countr_zero(mask)) + 2;
+      scan.count = count;
+      continue;
+    }
     if (cheap_misses >= kCheapMisses) {
       tails_a = before_break(tails_a, at);
       tails_b = before_break(tails_b, at + 32);
@@ -275,10 +306,12 @@ VERSALO_TARGET_AVX2 LineEndScan ScanAvx2(const char* block, std::size_t from, st
         _mm256_or_si256(_mm256_or_si256(a.special, b.special), _mm256_or_si256(tails_a, tails_b));
     if (_mm256_testz_si256(any, any)) continue;
     const std::uint64_t mask = line_ends(tails_a, at) | line_ends(tails_b, at + 32) << 32;
-    const std::uint64_t special =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(a.special)) |
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(b.special))) << 32;
-    if (mask == 0 && special == 0) ++cheap_misses;
+    const std::uint64_t special = specials_of(a, b);
+    if (mask != 0) {
+      ++hits;
+    } else if (special == 0) {
+      ++cheap_misses;
+    }
     if (TakeStep<kGap>(block, end, tail, at, mask, special, ends, scan)) return scan;
   }
   return ScanPlain(block, from, at, end, tail, ends, scan);

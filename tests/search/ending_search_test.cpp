@@ -124,10 +124,13 @@ TEST_F(EndingSearchTest, AgreesWithTheModelOnRandomFiles) {
 }
 
 // More matching lines than one pass reports at a time, with every kind of
-// line end among them, and long stretches where the ending's last two bytes
-// come only inside lines: none is lost or listed twice where a pass stops
-// or changes how closely it looks.
+// line end among them, long stretches where the ending's last two bytes
+// come only inside lines, and stretches where a match ends every few
+// bytes or at random: none is lost or listed twice where a pass stops or
+// changes how closely it looks. The list ends at a NUL or SUB met among
+// dense matches, or at its end.
 TEST_F(EndingSearchTest, ManyMatchesInOneBlock) {
+  std::mt19937 random(11);
   std::string bytes;
   for (int i = 0; i < 5000; ++i) {
     bytes += std::to_string(i % 7) + (i % 3 == 0 ? "ta\r\n" : i % 5 == 0 ? "at\n" : "ta\n");
@@ -135,19 +138,26 @@ TEST_F(EndingSearchTest, ManyMatchesInOneBlock) {
     if (i % 500 == 0) {
       for (int j = 0; j < 100; ++j) bytes += "tatatatatatatatatatatatatatatatatatatatax\n";
     }
+    if (i % 700 == 0) {
+      for (int j = 0; j < 300; ++j) bytes += random() % 2 == 0 ? "xta\n" : random() % 2 == 0 ? "xyzzyta\n" : "tax\n";
+    }
   }
-  WriteList(bytes);
-  for (const char* ending : {"ta", "6ta", "ta\r"}) {
-    std::vector<std::string> expected{"clear"};
-    const std::vector<std::string> matches = testing::ModelMatches(bytes, ending);
-    expected.insert(expected.end(), matches.begin(), matches.end());
-    testing::ForEachScanPath([&](ScanPath path) {
-      for (std::size_t block_size : {997, 256 * 1024}) {
-        EXPECT_EQ(Search(ending, block_size), SearchOutcome::Listed);
-        EXPECT_EQ(sink_.calls, expected) << ::testing::PrintToString(std::string(ending)) << ", block "
-                                         << block_size << ", " << ScanPathName(path);
-      }
-    });
+  for (const std::string& end : {std::string(), std::string("6ta\nx\0yta\n1ta\n", 14), std::string("6ta\n7t\x1Ata\n")}) {
+    const std::string list = bytes + end + bytes.substr(0, 4000);
+    WriteList(list);
+    for (const char* ending : {"ta", "6ta", "ta\r"}) {
+      std::vector<std::string> expected{"clear"};
+      const std::vector<std::string> matches = testing::ModelMatches(list, ending);
+      expected.insert(expected.end(), matches.begin(), matches.end());
+      testing::ForEachScanPath([&](ScanPath path) {
+        for (std::size_t block_size : {997, 256 * 1024}) {
+          EXPECT_EQ(Search(ending, block_size), SearchOutcome::Listed);
+          EXPECT_EQ(sink_.calls, expected) << ::testing::PrintToString(std::string(ending)) << ", block "
+                                           << block_size << ", " << ScanPathName(path) << ", end "
+                                           << ::testing::PrintToString(end);
+        }
+      });
+    }
   }
 }
 
