@@ -226,20 +226,32 @@ bool SameKey(const Keyed& a, const Keyed& b) { return a.high == b.high && a.low 
 // keeping their order within each, through `scratch` (as many items, or
 // none: then in place, which does not keep it); ends[b] is where bucket b
 // ends. False, with nothing moved, when every key has the same byte there.
-bool Bucket(Keyed* first, Keyed* last, int shift, Keyed* scratch, std::size_t (&ends)[256]) {
+//
+// Neighbours mostly have the same byte, and an item counted or written
+// through its bucket's counter waits for the one before it to be done
+// with that counter. So a long range is taken through `scratch` as
+// `kWays` stretches, each with counters of its own, an item of each in
+// turn: as many items at once as stretches. Each stretch's items go to a
+// bucket after those of the stretches before it, so the order is kept.
+template <int kWays>
+bool BucketIn(Keyed* first, Keyed* last, int shift, Keyed* scratch, std::size_t (&ends)[256]) {
   const auto byte = [shift](const Keyed& item) {
     return static_cast<std::size_t>((shift >= 32 ? item.high >> (shift - 32) : item.low >> shift) & 0xFF);
   };
-  std::fill(std::begin(ends), std::end(ends), 0);
-  for (const Keyed* item = first; item != last; ++item) ++ends[byte(*item)];
-  if (std::find(std::begin(ends), std::end(ends), static_cast<std::size_t>(last - first)) != std::end(ends)) {
-    return false;
+  // Each way's stretch; the last one's also takes what is left over.
+  const std::size_t size = static_cast<std::size_t>(last - first), stretch = size / kWays;
+  // Counts, then where each way's next item in the bucket goes; a range
+  // holds less than 2^32 items, as a list holds less than 2^32 lines.
+  std::uint32_t next[kWays][256] = {};
+  for (std::size_t i = 0; i < stretch; ++i) {
+    for (int way = 0; way < kWays; ++way) ++next[way][byte(first[way * stretch + i])];
   }
-  std::size_t next[256];
-  std::size_t at = 0;
+  for (std::size_t i = kWays * stretch; i < size; ++i) ++next[kWays - 1][byte(first[i])];
+  std::uint32_t at = 0;
   for (std::size_t b = 0; b < 256; ++b) {
-    next[b] = at;
-    at += ends[b];
+    const std::uint32_t from = at;
+    for (int way = 0; way < kWays; ++way) at += std::exchange(next[way][b], at);
+    if (at - from == size) return false;
     ends[b] = at;
   }
   if (scratch != nullptr) {
@@ -247,29 +259,74 @@ bool Bucket(Keyed* first, Keyed* last, int shift, Keyed* scratch, std::size_t (&
     // copied back. Swapped in place, each item would wait for the one
     // before it, and go to a place anywhere in the range: a cache miss
     // once the range outgrows the cache (twice the time in all).
-    for (const Keyed* item = first; item != last; ++item) scratch[next[byte(*item)]++] = *item;
-    std::copy(scratch, scratch + (last - first), first);
+    for (std::size_t i = 0; i < stretch; ++i) {
+      for (int way = 0; way < kWays; ++way) {
+        const Keyed& item = first[way * stretch + i];
+        scratch[next[way][byte(item)]++] = item;
+      }
+    }
+    for (std::size_t i = kWays * stretch; i < size; ++i) scratch[next[kWays - 1][byte(first[i])]++] = first[i];
+    std::copy(scratch, scratch + size, first);
   } else {
-    // Each item swapped straight into its bucket.
+    // Each item swapped straight into its bucket (one way only: Bucket
+    // takes more only through scratch).
     for (std::size_t b = 0; b < 256; ++b) {
-      while (next[b] < ends[b]) {
-        Keyed item = first[next[b]];
-        for (std::size_t to = byte(item); to != b; to = byte(item)) std::swap(item, first[next[to]++]);
-        first[next[b]++] = item;
+      while (next[0][b] < ends[b]) {
+        Keyed item = first[next[0][b]];
+        for (std::size_t to = byte(item); to != b; to = byte(item)) std::swap(item, first[next[0][to]++]);
+        first[next[0][b]++] = item;
       }
     }
   }
   return true;
 }
 
+bool Bucket(Keyed* first, Keyed* last, int shift, Keyed* scratch, std::size_t (&ends)[256]) {
+  // Four counters to a bucket cost a few hundred items' time to set up.
+  constexpr std::ptrdiff_t kFourWaysFrom = 256;
+  if (scratch != nullptr && last - first >= kFourWaysFrom) return BucketIn<4>(first, last, shift, scratch, ends);
+  return BucketIn<1>(first, last, shift, scratch, ends);
+}
+
+// Sorts at most kFewUpTo items by key, then place. On a 64-bit processor
+// whose compiler has 128-bit numbers, a key and place make one, and each
+// item goes where as many items come before it: no branch depends on what
+// the items hold, as the comparisons of a sort do, which are mispredicted
+// about every other time. Elsewhere (WebAssembly, 32-bit Windows) the
+// comparisons of 128-bit numbers cost more than the mispredictions.
+constexpr std::size_t kFewUpTo = 32;
+void SortFew(Keyed* first, Keyed* last) {
+#if defined(__SIZEOF_INT128__) && SIZE_MAX > UINT32_MAX
+  __extension__ using Wide = unsigned __int128;
+  const std::size_t size = static_cast<std::size_t>(last - first);
+  Keyed items[kFewUpTo];
+  Wide whole[kFewUpTo];
+  for (std::size_t i = 0; i < size; ++i) {
+    items[i] = first[i];
+    whole[i] = static_cast<Wide>(items[i].high) << 64 | (static_cast<std::uint64_t>(items[i].low) << 32 | items[i].at);
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    std::size_t place = 0;
+    for (std::size_t j = 0; j < size; ++j) place += whole[j] < whole[i];
+    first[place] = items[i];
+  }
+#else
+  std::sort(first, last, kByKey);
+#endif
+}
+
 // Sorts [first, last) by key, then place, where the keys agree in the
 // bits above `shift` + 8 (counted in the twelve bytes, `high` above
 // `low`): into buckets by the byte at `shift`, through `scratch` as for
-// Bucket, each bucket then by the next byte; a few items by comparing
-// them.
+// Bucket, each bucket then by the next byte; a few items by SortFew, and
+// many whose keys agree in full by their places.
 void SortKeyed(Keyed* first, Keyed* last, int shift, Keyed* scratch) {
   for (;; shift -= 8) {
-    if (last - first <= 32 || shift < 0) {
+    if (last - first <= static_cast<std::ptrdiff_t>(kFewUpTo)) {
+      SortFew(first, last);
+      return;
+    }
+    if (shift < 0) {
       std::sort(first, last, kByKey);
       return;
     }
