@@ -120,8 +120,13 @@ FinderResult WriteHeld(const LineList& held, std::span<const LineNumber> lines, 
                        bool count_only, Output& out, const FinderOptions& options) {
   if (count_only) return {outcome, !WriteCount(out, lines.size())};
   OutputSink sink(options.utf8, out);
-  for (const LineNumber line : lines) {
-    sink.Add(held.line(line));
+  // Lines in another order than the file's lie anywhere in what is held:
+  // each is asked of the memory a few lines before it is written, so that
+  // the wait for it passes while those are written.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i + kAhead < lines.size()) __builtin_prefetch(held.line(lines[i + kAhead]).data());
+    sink.Add(held.line(lines[i]));
     if (sink.failed()) break;
   }
   sink.Flush();
