@@ -92,9 +92,16 @@ TEST_F(EndingSearchTest, AgreesWithTheModelOnRandomFiles) {
   std::mt19937 random(7);
   std::uniform_int_distribution<std::size_t> size(0, 3000), block(1, 64), length(2, 5);
   for (int round = 0; round < 300; ++round) {
-    std::string bytes = testing::RandomBytes(random, size(random));
-    // Some files with few NULs and SUBs, so that the passes run long.
-    if (round % 4 == 1) std::replace_if(bytes.begin(), bytes.end(), [](char c) { return c == '\0' || c == '\x1A'; }, 'b');
+    // Some files with few NULs and SUBs, so that the passes run long: long
+    // enough, in some, for a pass to meet a match in most of its steps
+    // before it meets one of the few left.
+    std::string bytes = testing::RandomBytes(random, round % 8 == 1 ? 8 * size(random) : size(random));
+    std::size_t specials = 0;
+    if (round % 4 == 1) {
+      std::replace_if(bytes.begin(), bytes.end(), [&](char c) {
+        return (c == '\0' || c == '\x1A') && (round % 8 != 1 || ++specials % 1000 != 0);
+      }, 'b');
+    }
     WriteList(bytes);
     std::vector<std::string> endings{testing::RandomBytes(random, length(random))};
     for (const std::string& line : testing::ModelLines(bytes)) {
