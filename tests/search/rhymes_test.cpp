@@ -321,10 +321,12 @@ TEST(RhymesTest, ReverseOrderOfShortLines) {
   }
 }
 
-// Many matches held, in reverse order, the sort shared between two
-// threads: the order read from the end, wherever the first byte that tells
-// the lines apart lies, and however the lines fall into its buckets (more
-// than half of them in the first; all of them the same line).
+// Many matches held, in reverse order: the order read from the end,
+// wherever the first byte that tells the lines apart lies, and however the
+// lines fall into its buckets (more than half of them in the first; all of
+// them the same line). Some thousands are sorted through scratch memory,
+// their long ranges in stretches, on one thread; from kSharedSortFrom on,
+// in place, the sort shared between two threads.
 TEST(RhymesTest, ReverseOrderSortedOnTwoThreads) {
   const std::string letters = Cp("абвгдежзийклмнопрстуфхцчшщъьюя");
   const auto letter = [&letters](std::mt19937& random) { return letters[random() % letters.size()]; };
@@ -348,11 +350,12 @@ TEST(RhymesTest, ReverseOrderSortedOnTwoThreads) {
       {"all the same", [](std::mt19937&) { return Cp("запла"); }, false},
   };
   std::mt19937 random(17);
+  for (const std::size_t size : {std::size_t{5003}, kSharedSortFrom + 1000})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(::testing::Message() << c.name << ", " << size << " lines");
     std::vector<std::string> lines;
     LineList held;
-    for (std::size_t i = 0; i < kSharedSortFrom + 1000; ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
       lines.push_back(c.line(random) + Cp("та"));
       held.Add(lines.back());
     }
@@ -378,7 +381,7 @@ TEST(RhymesTest, ReverseOrderSortedOnTwoThreads) {
 #endif
     };
     EXPECT_TRUE(OrderHeld(held, query, false, both).lines == expected);
-    EXPECT_EQ(shared, c.shared);
+    EXPECT_EQ(shared, c.shared && size >= kSharedSortFrom);
   }
 }
 
