@@ -223,7 +223,8 @@ LineEndScan ScanSse2(const char* block, std::size_t from, std::size_t end, LineE
 // candidate is as good as a coin toss, and a branch on it is mispredicted
 // half the time; so after kDenseHits steps with candidates, the pass
 // writes the first two of each step whether the step has them or not, and
-// counts only those it has.
+// counts only those it has. Only on 64-bit processors: on a 32-bit one the
+// trailing zeros of a 64-bit mask are counted with a branch of their own.
 template <bool kGap>
 VERSALO_TARGET_AVX2 LineEndScan ScanAvx2(const char* block, std::size_t from, std::size_t end,
                                          LineEndTail tail, std::size_t* ends) {
@@ -231,6 +232,7 @@ VERSALO_TARGET_AVX2 LineEndScan ScanAvx2(const char* block, std::size_t from, st
   const std::size_t gap = kGap ? tail.gap : 0;
   constexpr int kCheapMisses = 64;
   constexpr int kDenseHits = 64;
+  constexpr bool kDense = !kGap && sizeof(std::size_t) == 8;
   const __m256i sub = _mm256_set1_epi8(static_cast<char>(kSub));
   const __m256i lf = _mm256_set1_epi8(static_cast<char>(kLf));
   const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCr));
@@ -278,26 +280,6 @@ VERSALO_TARGET_AVX2 LineEndScan ScanAvx2(const char* block, std::size_t from, st
     if (MayOverflow(block, ends, scan, kStep)) return scan;
     const Half a = look(at), b = look(at + 32);
     __m256i tails_a = a.tails, tails_b = b.tails;
-    if (!kGap && hits >= kDenseHits) {
-      std::uint64_t mask = line_ends(tails_a, at) | line_ends(tails_b, at + 32) << 32;
-      const __m256i specials = _mm256_or_si256(a.special, b.special);
-      if (!_mm256_testz_si256(specials, specials)) {
-        if (TakeStep<kGap>(block, end, tail, at, mask, specials_of(a, b), ends, scan)) return scan;
-        continue;
-      }
-      // MayOverflow leaves room for the two writes. The top bit keeps the
-      // count of trailing zeros from branching on an empty mask.
-      constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-      std::size_t count = scan.count;
-      for (int i = 0; i < 2; ++i) {
-        ends[count] = at + static_cast<std::size_t>(__builtin_ctzll(mask | kTop)) + 2;
-        count += mask != 0;
-        mask &= mask - 1;
-      }
-      for (; mask != 0; mask &= mask - 1) ends[count++] = at + static_cast<std::size_t>(std::countr_zero(mask)) + 2;
-      scan.count = count;
-      continue;
-    }
     if (cheap_misses >= kCheapMisses) {
       tails_a = before_break(tails_a, at);
       tails_b = before_break(tails_b, at + 32);
@@ -313,6 +295,32 @@ VERSALO_TARGET_AVX2 LineEndScan ScanAvx2(const char* block, std::size_t from, st
       ++cheap_misses;
     }
     if (TakeStep<kGap>(block, end, tail, at, mask, special, ends, scan)) return scan;
+    if (kDense && hits == kDenseHits) {
+      at += kStep;
+      break;
+    }
+  }
+  // Candidates are common: the rest of the pass, unless it ended above.
+  for (; kDense && hits == kDenseHits && at + kStep + 3 <= end; at += kStep) {
+    if (MayOverflow(block, ends, scan, kStep)) return scan;
+    const Half a = look(at), b = look(at + 32);
+    std::uint64_t mask = line_ends(a.tails, at) | line_ends(b.tails, at + 32) << 32;
+    const __m256i specials = _mm256_or_si256(a.special, b.special);
+    if (!_mm256_testz_si256(specials, specials)) {
+      if (TakeStep<kGap>(block, end, tail, at, mask, specials_of(a, b), ends, scan)) return scan;
+      continue;
+    }
+    // MayOverflow leaves room for the two writes. The top bit keeps the
+    // count of trailing zeros from branching on an empty mask.
+    constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+    std::size_t count = scan.count;
+    for (int i = 0; i < 2; ++i) {
+      ends[count] = at + static_cast<std::size_t>(__builtin_ctzll(mask | kTop)) + 2;
+      count += mask != 0;
+      mask &= mask - 1;
+    }
+    for (; mask != 0; mask &= mask - 1) ends[count++] = at + static_cast<std::size_t>(std::countr_zero(mask)) + 2;
+    scan.count = count;
   }
   return ScanPlain(block, from, at, end, tail, ends, scan);
 }
