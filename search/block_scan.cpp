@@ -319,8 +319,8 @@ VERSALO_TARGET_AVX2 LineEndScan ScanAvx2(const char* block, std::size_t from, st
       count += mask != 0;
       mask &= mask - 1;
     }
-    for (; mask != 0; mask &= mask - 1) ends[count++] = at + static_cast<std::size_t>(std::countr_zero(mask)) + 2;
     scan.count = count;
+    if (mask != 0) TakeStep<kGap>(block, end, tail, at, mask, 0, ends, scan);  // a third or more
   }
   return ScanPlain(block, from, at, end, tail, ends, scan);
 }
