@@ -240,13 +240,17 @@ bool BucketIn(Keyed* first, Keyed* last, int shift, Keyed* scratch, std::size_t 
   };
   // Each way's stretch; the last one's also takes what is left over.
   const std::size_t size = static_cast<std::size_t>(last - first), stretch = size / kWays;
+  // Calls visit(way, item) for every item, an item of each stretch in turn.
+  const auto in_turn = [first, size, stretch](const auto& visit) {
+    for (std::size_t i = 0; i < stretch; ++i) {
+      for (int way = 0; way < kWays; ++way) visit(way, first[way * stretch + i]);
+    }
+    for (std::size_t i = kWays * stretch; i < size; ++i) visit(kWays - 1, first[i]);
+  };
   // Counts, then where each way's next item in the bucket goes; a range
   // holds less than 2^32 items, as a list holds less than 2^32 lines.
   std::uint32_t next[kWays][256] = {};
-  for (std::size_t i = 0; i < stretch; ++i) {
-    for (int way = 0; way < kWays; ++way) ++next[way][byte(first[way * stretch + i])];
-  }
-  for (std::size_t i = kWays * stretch; i < size; ++i) ++next[kWays - 1][byte(first[i])];
+  in_turn([&](int way, const Keyed& item) { ++next[way][byte(item)]; });
   std::uint32_t at = 0;
   for (std::size_t b = 0; b < 256; ++b) {
     const std::uint32_t from = at;
@@ -259,13 +263,7 @@ bool BucketIn(Keyed* first, Keyed* last, int shift, Keyed* scratch, std::size_t 
     // copied back. Swapped in place, each item would wait for the one
     // before it, and go to a place anywhere in the range: a cache miss
     // once the range outgrows the cache (twice the time in all).
-    for (std::size_t i = 0; i < stretch; ++i) {
-      for (int way = 0; way < kWays; ++way) {
-        const Keyed& item = first[way * stretch + i];
-        scratch[next[way][byte(item)]++] = item;
-      }
-    }
-    for (std::size_t i = kWays * stretch; i < size; ++i) scratch[next[kWays - 1][byte(first[i])]++] = first[i];
+    in_turn([&](int way, const Keyed& item) { scratch[next[way][byte(item)]++] = item; });
     std::copy(scratch, scratch + size, first);
   } else {
     // Each item swapped straight into its bucket (one way only: Bucket
