@@ -327,7 +327,7 @@ TEST(RhymesTest, ReverseOrderOfShortLines) {
 // them the same line). Some thousands are sorted through scratch memory,
 // their long ranges in stretches, on one thread; from kSharedSortFrom on,
 // in place, the sort shared between two threads.
-TEST(RhymesTest, ReverseOrderSortedOnTwoThreads) {
+TEST(RhymesTest, ReverseOrderOfManyMatches) {
   const std::string letters = Cp("абвгдежзийклмнопрстуфхцчшщъьюя");
   const auto letter = [&letters](std::mt19937& random) { return letters[random() % letters.size()]; };
   const auto any = [&](std::mt19937& random, std::size_t most) {
