@@ -87,9 +87,11 @@ export async function useList(page, path, { timeout = 30000 } = {}) {
 export const shownCount = (page) => timingCount(page, "versalo:drawn");
 
 // Waits until the page has drawn the results of a search for `ending` after
-// `before` results (for at most `timeout` ms).
-export const drawn = (page, ending, before, { timeout = 30000 } = {}) =>
-  moreTimings(page, "versalo:drawn", before, { timeout, test: `detail.ending === ${JSON.stringify(ending)}` });
+// `before` results (for at most `timeout` ms); with `since`, of a search
+// asked for at that time or later, in ms on the page's clock.
+export const drawn = (page, ending, before, { timeout = 30000, since = 0 } = {}) =>
+  moreTimings(page, "versalo:drawn", before,
+              { timeout, test: `detail.ending === ${JSON.stringify(ending)} && all.at(-1).startTime >= ${since}` });
 
 // The last results drawn: {ending, word, count, coreMs, start, duration}.
 export const lastDrawn = async (page) => (await timings(page, "versalo:drawn")).at(-1);
@@ -124,10 +126,13 @@ export function setEnding(page, ending, { input = false } = {}) {
 // its results are drawn.
 export async function typeEnding(page, ending) {
   const before = await shownCount(page);
+  // Results for the same ending asked for earlier (a new list searches the
+  // last ending again) may still be on their way: the typing's are later.
+  const since = await page.evaluate(() => performance.now());
   // Select what the box holds, then delete it, as a user does (a triple
   // click selects it in Chromium but not in Firefox).
   await page.$eval("#ending", (box) => { box.focus(); box.select(); });
   await page.keyboard.press("Backspace");
   await page.type("#ending", ending);
-  await drawn(page, ending, before);
+  await drawn(page, ending, before, { since });
 }
