@@ -10,6 +10,7 @@
 // AVX2 is chosen at run time, so the program still starts on a processor
 // without it; only the functions marked for it use its instructions.
 #if defined(VERSALO_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <cpuid.h>
 #include <immintrin.h>
 #define VERSALO_AVX2 1
 #define VERSALO_TARGET_AVX2 __attribute__((target("avx2")))
@@ -21,10 +22,26 @@ namespace {
 
 bool IsNulOrSub(char c) { return IsByte(c, kNul) || IsByte(c, kSub); }
 
+#ifdef VERSALO_AVX2
+// AVX2 is there when the processor has it and the system saves the YMM
+// registers across task switches. Asked with three instructions, not
+// through the compiler's feature table, whose constructor asks the
+// processor dozens of questions at every start (each a trip out of a
+// virtual machine).
+bool HasAvx2() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || (c & (bit_OSXSAVE | bit_AVX)) != (bit_OSXSAVE | bit_AVX)) return false;
+  unsigned saved, saved_high;
+  __asm__("xgetbv" : "=a"(saved), "=d"(saved_high) : "c"(0));
+  constexpr unsigned kXmmAndYmm = 0x6;
+  if ((saved & kXmmAndYmm) != kXmmAndYmm) return false;
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2) != 0;
+}
+#endif
+
 ScanPath WidestPath() {
 #ifdef VERSALO_AVX2
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return ScanPath::kAvx2;
+  if (HasAvx2()) return ScanPath::kAvx2;
 #endif
 #ifdef VERSALO_SSE2
   return ScanPath::kSse2;

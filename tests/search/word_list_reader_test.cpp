@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "search/sse2.h"
 #include "tests/search/line_model.h"
 #include "tests/support/temp_dir.h"
 
@@ -185,6 +187,17 @@ TEST(WordListReaderTest, AgreesWithTheModelOnRandomFiles) {
     });
   }
 }
+
+#if defined(VERSALO_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// The widest pass is the one the processor and the system allow: the
+// compiler's own feature check says whether AVX2 is among them.
+TEST(WordListReaderTest, TakesAvx2WhereTheProcessorHasIt) {
+  __builtin_cpu_init();
+  const std::vector<ScanPath>& paths = AvailableScanPaths();
+  EXPECT_EQ(std::find(paths.begin(), paths.end(), ScanPath::kAvx2) != paths.end(),
+            __builtin_cpu_supports("avx2") != 0);
+}
+#endif
 
 // A pass that finds more lines with the tail than it may report at once
 // stops after a whole line, and the next pass goes on from there.
