@@ -66,6 +66,12 @@ int main(int argc, char** argv) {
       // Each goes first in every other round.
       for (std::size_t k = 0; k < programs.size(); ++k) {
         const std::size_t p = (k + run) % programs.size();
+        // A user presses the button of the active window, and an active
+        // dialog's search takes longer here than an inactive one's (about
+        // 7 ms against 5 for ище): each is made active before its press,
+        // and given the time to draw that, outside the clock.
+        SetForegroundWindow(programs[p]->dialog());
+        Sleep(30);
         programs[p]->SetEditText(ending);
         LARGE_INTEGER start, stop;
         QueryPerformanceCounter(&start);
