@@ -7,13 +7,8 @@
 #include "search/sse2.h"
 #include "search/word_list_reader.h"
 
-// AVX2 is chosen at run time, so the program still starts on a processor
-// without it; only the functions marked for it use its instructions.
-#if defined(VERSALO_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#ifdef VERSALO_AVX2
 #include <cpuid.h>
-#include <immintrin.h>
-#define VERSALO_AVX2 1
-#define VERSALO_TARGET_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace versalo {

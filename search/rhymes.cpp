@@ -15,6 +15,7 @@
 
 #include "search/block_scan.h"
 #include "search/bytes.h"
+#include "search/sse2.h"
 #include "search/word_list_reader.h"
 
 namespace versalo {
@@ -286,41 +287,102 @@ bool Bucket(Keyed* first, Keyed* last, int shift, Keyed* scratch, std::size_t (&
   return BucketIn<1>(first, last, shift, scratch, ends);
 }
 
-// Sorts at most kFewUpTo items by key, then place. On a 64-bit processor
-// whose compiler has 128-bit numbers, a key and place make one, and each
-// item goes where as many items come before it: no branch depends on what
-// the items hold, as the comparisons of a sort do, which are mispredicted
-// about every other time. Elsewhere (WebAssembly, 32-bit Windows) the
-// comparisons of 128-bit numbers cost more than the mispredictions.
+// A few items are sorted by key, then place, by putting each where as many
+// items come before it: no branch depends on what the items hold, as the
+// comparisons of a sort do, which are mispredicted about every other time.
+// With AVX2, four comparisons at once, each item against all, and so up to
+// 64 items, which would otherwise take two or three rounds of buckets
+// (the reverse order of the Bulgarian list's 84,176 lines that end in
+// "та": 3.2 ms to 2.4); in 64-bit builds only, as the 32-bit one could be
+// timed here only under an emulator. On other 64-bit processors whose
+// compiler has 128-bit numbers, a key and place make one, each pair is
+// compared once, and up to 32. Elsewhere (WebAssembly, 32-bit Windows) the
+// comparisons of 128-bit numbers cost more than the mispredictions:
+// std::sort, up to 32.
 constexpr std::size_t kFewUpTo = 32;
-void SortFew(Keyed* first, Keyed* last) {
-#if defined(__SIZEOF_INT128__) && SIZE_MAX > UINT32_MAX
-  __extension__ using Wide = unsigned __int128;
+constexpr bool kWide = SIZE_MAX > UINT32_MAX;
+
+#if defined(VERSALO_AVX2)
+constexpr std::size_t kFewUpToAvx2 = 64;
+
+// The counts of the items before each, as signed 64-bit comparisons can
+// make them: each number with its top bit flipped, and the last four
+// filled up with the highest number, which no item's is (that would take a
+// place of 2^32 - 1, and a list holds fewer lines).
+VERSALO_TARGET_AVX2 void SortFewAvx2(Keyed* first, Keyed* last) {
+  static_assert(kFewUpToAvx2 % 4 == 0, "whole steps of four");
   const std::size_t size = static_cast<std::size_t>(last - first);
-  Keyed items[kFewUpTo];
-  Wide whole[kFewUpTo];
+  constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+  Keyed items[kFewUpToAvx2];
+  alignas(32) std::int64_t high[kFewUpToAvx2], low[kFewUpToAvx2];
   for (std::size_t i = 0; i < size; ++i) {
     items[i] = first[i];
-    whole[i] = static_cast<Wide>(items[i].high) << 64 | (static_cast<std::uint64_t>(items[i].low) << 32 | items[i].at);
+    high[i] = static_cast<std::int64_t>(items[i].high ^ kTopBit);
+    low[i] = static_cast<std::int64_t>((std::uint64_t{items[i].low} << 32 | items[i].at) ^ kTopBit);
   }
+  for (std::size_t i = size; i % 4 != 0; ++i) high[i] = low[i] = INT64_MAX;
   for (std::size_t i = 0; i < size; ++i) {
-    std::size_t place = 0;
-    for (std::size_t j = 0; j < size; ++j) place += whole[j] < whole[i];
+    const __m256i h = _mm256_set1_epi64x(high[i]), l = _mm256_set1_epi64x(low[i]);
+    __m256i before = _mm256_setzero_si256();  // -1 a lane for each item before
+    for (std::size_t j = 0; j < size; j += 4) {
+      const __m256i hj = _mm256_load_si256(reinterpret_cast<const __m256i*>(high + j));
+      const __m256i lj = _mm256_load_si256(reinterpret_cast<const __m256i*>(low + j));
+      before = _mm256_add_epi64(
+          before, _mm256_or_si256(_mm256_cmpgt_epi64(h, hj),
+                                  _mm256_and_si256(_mm256_cmpeq_epi64(h, hj), _mm256_cmpgt_epi64(l, lj))));
+    }
+    const __m128i two = _mm_add_epi64(_mm256_castsi256_si128(before), _mm256_extracti128_si256(before, 1));
+    const int place = -_mm_cvtsi128_si32(_mm_add_epi64(two, _mm_unpackhi_epi64(two, two)));
     first[place] = items[i];
   }
-#else
-  std::sort(first, last, kByKey);
+}
 #endif
+
+// How many items SortFew takes at most.
+std::size_t FewUpTo() {
+#if defined(VERSALO_AVX2)
+  if (kWide && CurrentScanPath() == ScanPath::kAvx2) return kFewUpToAvx2;
+#endif
+  return kFewUpTo;
+}
+
+void SortFew(Keyed* first, Keyed* last) {
+#if defined(VERSALO_AVX2)
+  if (kWide && CurrentScanPath() == ScanPath::kAvx2) return SortFewAvx2(first, last);
+#endif
+#if defined(__SIZEOF_INT128__)
+  if constexpr (kWide) {
+    __extension__ using Wide = unsigned __int128;
+    const std::size_t size = static_cast<std::size_t>(last - first);
+    Keyed items[kFewUpTo];
+    Wide whole[kFewUpTo];
+    for (std::size_t i = 0; i < size; ++i) {
+      items[i] = first[i];
+      whole[i] = static_cast<Wide>(items[i].high) << 64 | (std::uint64_t{items[i].low} << 32 | items[i].at);
+    }
+    std::size_t place[kFewUpTo] = {};
+    for (std::size_t i = 1; i < size; ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        const bool before = whole[j] < whole[i];
+        place[i] += before;
+        place[j] += !before;
+      }
+    }
+    for (std::size_t i = 0; i < size; ++i) first[place[i]] = items[i];
+    return;
+  }
+#endif
+  std::sort(first, last, kByKey);
 }
 
 // Sorts [first, last) by key, then place, where the keys agree in the
 // bits above `shift` + 8 (counted in the twelve bytes, `high` above
 // `low`): into buckets by the byte at `shift`, through `scratch` as for
-// Bucket, each bucket then by the next byte; a few items by SortFew, and
-// many whose keys agree in full by their places.
-void SortKeyed(Keyed* first, Keyed* last, int shift, Keyed* scratch) {
+// Bucket, each bucket then by the next byte; `few` items or fewer by
+// SortFew (FewUpTo), and many whose keys agree in full by their places.
+void SortKeyed(Keyed* first, Keyed* last, int shift, Keyed* scratch, std::size_t few) {
   for (;; shift -= 8) {
-    if (last - first <= static_cast<std::ptrdiff_t>(kFewUpTo)) {
+    if (last - first <= static_cast<std::ptrdiff_t>(few)) {
       SortFew(first, last);
       return;
     }
@@ -331,7 +393,9 @@ void SortKeyed(Keyed* first, Keyed* last, int shift, Keyed* scratch) {
     std::size_t ends[256];
     if (!Bucket(first, last, shift, scratch, ends)) continue;  // the same byte in every key
     for (std::size_t b = 0, from = 0; b < 256; from = ends[b++]) {
-      if (ends[b] - from > 1) SortKeyed(first + from, first + ends[b], shift - 8, scratch ? scratch + from : nullptr);
+      if (ends[b] - from > 1) {
+        SortKeyed(first + from, first + ends[b], shift - 8, scratch ? scratch + from : nullptr, few);
+      }
     }
     return;
   }
@@ -355,6 +419,7 @@ void SortFromEnd(std::vector<Item>& items, const LineList& list, Text text, std:
   keyed.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) keyed.push_back(key(items[i], static_cast<std::uint32_t>(i), shared));
   constexpr int kTop = 8 * kKeyBytes - 8;  // the shift of a key's first byte
+  const std::size_t few = FewUpTo();
   // A few items, which the cache holds, are sorted in place. So are very
   // many (a whole list's): their scratch would cost more in fresh memory
   // pages than it saves, and as much memory again. And so are any when
@@ -389,13 +454,13 @@ void SortFromEnd(std::vector<Item>& items, const LineList& list, Text text, std:
       }
     };
     for (const Part& part : parts) {
-      SortKeyed(keyed.data() + part.first, keyed.data() + part.last, part.shift, scratch_at(part.first));
+      SortKeyed(keyed.data() + part.first, keyed.data() + part.last, part.shift, scratch_at(part.first), few);
       find_runs(part.first, part.last, shared);
       while (!runs.empty()) {
         const Run run = runs.back();
         runs.pop_back();
         for (std::size_t i = run.first; i < run.last; ++i) keyed[i] = key(items[keyed[i].at], keyed[i].at, run.skip);
-        SortKeyed(keyed.data() + run.first, keyed.data() + run.last, kTop, scratch_at(run.first));
+        SortKeyed(keyed.data() + run.first, keyed.data() + run.last, kTop, scratch_at(run.first), few);
         find_runs(run.first, run.last, run.skip);
       }
     }

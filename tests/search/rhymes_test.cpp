@@ -321,6 +321,61 @@ TEST(RhymesTest, ReverseOrderOfShortLines) {
   }
 }
 
+// The reverse order of `lines`: read from the end, equal lines in file
+// order.
+std::vector<LineNumber> ReverseModel(const std::vector<std::string>& lines) {
+  std::vector<LineNumber> order(lines.size());
+  std::iota(order.begin(), order.end(), LineNumber{0});
+  std::stable_sort(order.begin(), order.end(), [&lines](LineNumber a, LineNumber b) {
+    return std::lexicographical_compare(lines[a].rbegin(), lines[a].rend(), lines[b].rbegin(), lines[b].rend(),
+                                        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+  });
+  return order;
+}
+
+// A few matches held, in reverse order, sorted at once (or after a round
+// of buckets) by where each belongs among the others, on each pass: up to
+// 70 lines, from bytes at either end of their range (below 0x80 and
+// above, where a signed comparison would go wrong), lines that tell apart
+// only in the last of the twelve bytes they are first sorted by, or only
+// after it, lines of eight or more я (all bytes 0xFF), and equal lines,
+// which keep their file order.
+TEST(RhymesTest, ReverseOrderOfFewMatches) {
+  struct Case {
+    const char* name;
+    std::string alphabet;  // a line's bytes before "та"
+    std::size_t most;      // at most this many of them
+    std::string before;    // then these, the same in every line
+  };
+  const std::vector<Case> cases = {
+      {"bytes at both ends", std::string("\x01\x7F") + Cp("ая") + "\x80", 4, ""},
+      {"told apart in the twelfth byte", Cp("ая"), 1, Cp("щщщщщщщщщщщ")},
+      {"told apart after twelve bytes", Cp("аб"), 3, Cp("щщщщщщщщщщщщщ")},
+      {"all я", Cp("я"), 12, Cp("яяяяяяяя")},
+      {"few distinct", Cp("аб"), 1, ""},
+  };
+  std::mt19937 random(29);
+  for (const Case& c : cases) {
+    for (std::size_t size = 1; size <= 70; ++size) {
+      std::vector<std::string> lines;
+      LineList held;
+      for (std::size_t i = 0; i < size; ++i) {
+        std::string line(random() % (c.most + 1), ' ');
+        for (char& byte : line) byte = c.alphabet[random() % c.alphabet.size()];
+        lines.push_back(line + c.before + Cp("та"));
+        held.Add(lines.back());
+      }
+      RhymeQuery query = QueryFor(Cp("та"));
+      query.order = ResultOrder::kReverse;
+      const std::vector<LineNumber> expected = ReverseModel(lines);
+      testing::ForEachScanPath([&](ScanPath path) {
+        SCOPED_TRACE(::testing::Message() << c.name << ", " << size << " lines, " << ScanPathName(path));
+        EXPECT_EQ(OrderHeld(held, query, false).lines, expected);
+      });
+    }
+  }
+}
+
 // Many matches held, in reverse order: the order read from the end,
 // wherever the first byte that tells the lines apart lies, and however the
 // lines fall into its buckets (more than half of them in the first; all of
@@ -359,13 +414,7 @@ TEST(RhymesTest, ReverseOrderOfManyMatches) {
       lines.push_back(c.line(random) + Cp("та"));
       held.Add(lines.back());
     }
-    // Read from the end, equal lines in file order.
-    std::vector<LineNumber> expected(lines.size());
-    std::iota(expected.begin(), expected.end(), LineNumber{0});
-    std::stable_sort(expected.begin(), expected.end(), [&lines](LineNumber a, LineNumber b) {
-      return std::lexicographical_compare(lines[a].rbegin(), lines[a].rend(), lines[b].rbegin(), lines[b].rend(),
-                                          [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
-    });
+    const std::vector<LineNumber> expected = ReverseModel(lines);
     RhymeQuery query = QueryFor(Cp("та"));
     query.order = ResultOrder::kReverse;
     bool shared = false;
