@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <new>
 
+#include "finder/prefault.h"
+
 namespace versalo {
 
 namespace {
@@ -58,6 +60,7 @@ ssize_t ReadBlock(int fd, std::unique_ptr<char[]>& buffer, std::size_t block, st
   if (buffer == nullptr) {
     buffer.reset(new (std::nothrow) char[block]);
     if (buffer == nullptr) return -1;
+    Prefault(buffer.get(), block);
   }
   for (;;) {
     const ssize_t got =

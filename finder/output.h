@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "finder/list_file.h"
+#include "finder/prefault.h"
 #include "search/ending_search.h"
 
 namespace versalo {
@@ -45,6 +46,7 @@ class OutputSink : public ResultSink {
   OutputSink(bool utf8, Output& out, ListFile* list = nullptr)
       : utf8_(utf8), out_(out), list_(list) {
     buffer_.reserve(kFlushAt + 256);
+    Prefault(buffer_.data(), buffer_.capacity());
   }
   ~OutputSink() override { Flush(); }
 
