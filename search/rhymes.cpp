@@ -224,18 +224,19 @@ constexpr auto kByKey = [](const Keyed& a, const Keyed& b) {
 bool SameKey(const Keyed& a, const Keyed& b) { return a.high == b.high && a.low == b.low; }
 
 // Puts [first, last) into buckets by the byte of their keys at `shift`,
-// keeping their order within each, through `scratch` (as many items, or
-// none: then in place, which does not keep it); ends[b] is where bucket b
-// ends. False, with nothing moved, when every key has the same byte there.
+// keeping their order within each, into `to` (room for as many items,
+// apart from them), or, without it, in place, which does not keep it;
+// ends[b] is where bucket b ends. False, with nothing moved, when every key
+// has the same byte there.
 //
 // Neighbours mostly have the same byte, and an item counted or written
 // through its bucket's counter waits for the one before it to be done
-// with that counter. So a long range is taken through `scratch` as
-// `kWays` stretches, each with counters of its own, an item of each in
-// turn: as many items at once as stretches. Each stretch's items go to a
-// bucket after those of the stretches before it, so the order is kept.
+// with that counter. So a long range is taken into `to` as `kWays`
+// stretches, each with counters of its own, an item of each in turn: as
+// many items at once as stretches. Each stretch's items go to a bucket
+// after those of the stretches before it, so the order is kept.
 template <int kWays>
-bool BucketIn(Keyed* first, Keyed* last, int shift, Keyed* scratch, std::size_t (&ends)[256]) {
+bool BucketIn(Keyed* first, Keyed* last, int shift, Keyed* to, std::size_t (&ends)[256]) {
   const auto byte = [shift](const Keyed& item) {
     return static_cast<std::size_t>((shift >= 32 ? item.high >> (shift - 32) : item.low >> shift) & 0xFF);
   };
@@ -259,16 +260,15 @@ bool BucketIn(Keyed* first, Keyed* last, int shift, Keyed* scratch, std::size_t 
     if (at - from == size) return false;
     ends[b] = at;
   }
-  if (scratch != nullptr) {
-    // Each item written to its bucket in `scratch`, in turn, and all
-    // copied back. Swapped in place, each item would wait for the one
-    // before it, and go to a place anywhere in the range: a cache miss
-    // once the range outgrows the cache (twice the time in all).
-    in_turn([&](int way, const Keyed& item) { scratch[next[way][byte(item)]++] = item; });
-    std::copy(scratch, scratch + size, first);
+  if (to != nullptr) {
+    // Each item written to its bucket in `to`, in turn. Swapped in place,
+    // each item would wait for the one before it, and go to a place
+    // anywhere in the range: a cache miss once the range outgrows the
+    // cache (twice the time in all).
+    in_turn([&](int way, const Keyed& item) { to[next[way][byte(item)]++] = item; });
   } else {
     // Each item swapped straight into its bucket (one way only: Bucket
-    // takes more only through scratch).
+    // takes more only into other memory).
     for (std::size_t b = 0; b < 256; ++b) {
       while (next[0][b] < ends[b]) {
         Keyed item = first[next[0][b]];
@@ -280,11 +280,11 @@ bool BucketIn(Keyed* first, Keyed* last, int shift, Keyed* scratch, std::size_t 
   return true;
 }
 
-bool Bucket(Keyed* first, Keyed* last, int shift, Keyed* scratch, std::size_t (&ends)[256]) {
+bool Bucket(Keyed* first, Keyed* last, int shift, Keyed* to, std::size_t (&ends)[256]) {
   // Four counters to a bucket cost a few hundred items' time to set up.
   constexpr std::ptrdiff_t kFourWaysFrom = 256;
-  if (scratch != nullptr && last - first >= kFourWaysFrom) return BucketIn<4>(first, last, shift, scratch, ends);
-  return BucketIn<1>(first, last, shift, scratch, ends);
+  if (to != nullptr && last - first >= kFourWaysFrom) return BucketIn<4>(first, last, shift, to, ends);
+  return BucketIn<1>(first, last, shift, to, ends);
 }
 
 // A few items are sorted by key, then place, by putting each where as many
@@ -309,9 +309,8 @@ constexpr std::size_t kFewUpToAvx2 = 64;
 // make them: each number with its top bit flipped, and the last four
 // filled up with the highest number, which no item's is (that would take a
 // place of 2^32 - 1, and a list holds fewer lines).
-VERSALO_TARGET_AVX2 void SortFewAvx2(Keyed* first, Keyed* last) {
+VERSALO_TARGET_AVX2 void SortFewAvx2(const Keyed* first, std::size_t size, Keyed* to) {
   static_assert(kFewUpToAvx2 % 4 == 0, "whole steps of four");
-  const std::size_t size = static_cast<std::size_t>(last - first);
   constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
   Keyed items[kFewUpToAvx2];
   alignas(32) std::int64_t high[kFewUpToAvx2], low[kFewUpToAvx2];
@@ -333,7 +332,7 @@ VERSALO_TARGET_AVX2 void SortFewAvx2(Keyed* first, Keyed* last) {
     }
     const __m128i two = _mm_add_epi64(_mm256_castsi256_si128(before), _mm256_extracti128_si256(before, 1));
     const int place = -_mm_cvtsi128_si32(_mm_add_epi64(two, _mm_unpackhi_epi64(two, two)));
-    first[place] = items[i];
+    to[place] = items[i];
   }
 }
 #endif
@@ -346,14 +345,14 @@ std::size_t FewUpTo() {
   return kFewUpTo;
 }
 
-void SortFew(Keyed* first, Keyed* last) {
+// Sorts the `size` items at `first` into `to`, which may be `first`.
+void SortFew(const Keyed* first, std::size_t size, Keyed* to) {
 #if defined(VERSALO_AVX2)
-  if (kWide && CurrentScanPath() == ScanPath::kAvx2) return SortFewAvx2(first, last);
+  if (kWide && CurrentScanPath() == ScanPath::kAvx2) return SortFewAvx2(first, size, to);
 #endif
 #if defined(__SIZEOF_INT128__)
   if constexpr (kWide) {
     __extension__ using Wide = unsigned __int128;
-    const std::size_t size = static_cast<std::size_t>(last - first);
     Keyed items[kFewUpTo];
     Wide whole[kFewUpTo];
     for (std::size_t i = 0; i < size; ++i) {
@@ -368,33 +367,44 @@ void SortFew(Keyed* first, Keyed* last) {
         place[j] += !before;
       }
     }
-    for (std::size_t i = 0; i < size; ++i) first[place[i]] = items[i];
+    for (std::size_t i = 0; i < size; ++i) to[place[i]] = items[i];
     return;
   }
 #endif
-  std::sort(first, last, kByKey);
+  if (to != first) std::copy(first, first + size, to);
+  std::sort(to, to + size, kByKey);
 }
 
-// Sorts [first, last) by key, then place, where the keys agree in the
-// bits above `shift` + 8 (counted in the twelve bytes, `high` above
-// `low`): into buckets by the byte at `shift`, through `scratch` as for
-// Bucket, each bucket then by the next byte; `few` items or fewer by
-// SortFew (FewUpTo), and many whose keys agree in full by their places.
-void SortKeyed(Keyed* first, Keyed* last, int shift, Keyed* scratch, std::size_t few) {
+// Sorts the `size` items at `home` by key, then place, where the keys
+// agree in the bits above `shift` + 8 (counted in the twelve bytes, `high`
+// above `low`): into buckets by the byte at `shift`, each bucket then by the
+// next byte; `few` items or fewer by SortFew (FewUpTo), and many whose keys
+// agree in full by their places. With `spare` (as many items), each round
+// of buckets moves the items across, from `home` into `spare` or back, and
+// they start there when `in_spare`; they end at `home`. Without it, in
+// place.
+void SortKeyed(Keyed* home, Keyed* spare, bool in_spare, std::size_t size, int shift, std::size_t few) {
   for (;; shift -= 8) {
-    if (last - first <= static_cast<std::ptrdiff_t>(few)) {
-      SortFew(first, last);
+    Keyed* const at = in_spare ? spare : home;
+    if (size <= few) {
+      SortFew(at, size, home);
       return;
     }
     if (shift < 0) {
-      std::sort(first, last, kByKey);
+      if (in_spare) std::copy(spare, spare + size, home);
+      std::sort(home, home + size, kByKey);
       return;
     }
     std::size_t ends[256];
-    if (!Bucket(first, last, shift, scratch, ends)) continue;  // the same byte in every key
+    Keyed* const to = spare == nullptr ? nullptr : in_spare ? home : spare;
+    if (!Bucket(at, at + size, shift, to, ends)) continue;  // the same byte in every key
+    if (spare != nullptr) in_spare = !in_spare;
     for (std::size_t b = 0, from = 0; b < 256; from = ends[b++]) {
-      if (ends[b] - from > 1) {
-        SortKeyed(first + from, first + ends[b], shift - 8, scratch ? scratch + from : nullptr, few);
+      const std::size_t count = ends[b] - from;
+      if (count > 1) {
+        SortKeyed(home + from, spare == nullptr ? nullptr : spare + from, in_spare, count, shift - 8, few);
+      } else if (count == 1 && in_spare) {
+        home[from] = spare[from];
       }
     }
     return;
@@ -454,13 +464,13 @@ void SortFromEnd(std::vector<Item>& items, const LineList& list, Text text, std:
       }
     };
     for (const Part& part : parts) {
-      SortKeyed(keyed.data() + part.first, keyed.data() + part.last, part.shift, scratch_at(part.first), few);
+      SortKeyed(keyed.data() + part.first, scratch_at(part.first), false, part.last - part.first, part.shift, few);
       find_runs(part.first, part.last, shared);
       while (!runs.empty()) {
         const Run run = runs.back();
         runs.pop_back();
         for (std::size_t i = run.first; i < run.last; ++i) keyed[i] = key(items[keyed[i].at], keyed[i].at, run.skip);
-        SortKeyed(keyed.data() + run.first, keyed.data() + run.last, kTop, scratch_at(run.first), few);
+        SortKeyed(keyed.data() + run.first, scratch_at(run.first), false, run.last - run.first, kTop, few);
         find_runs(run.first, run.last, run.skip);
       }
     }
@@ -484,11 +494,12 @@ void SortFromEnd(std::vector<Item>& items, const LineList& list, Text text, std:
       if (part.last - part.first <= keyed.size() / 2) break;
       std::size_t ends[256];
       int shift = part.shift;
-      while (shift >= 0 && !Bucket(keyed.data() + part.first, keyed.data() + part.last, shift,
-                                   scratch_at(part.first), ends)) {
+      Keyed* const spare = scratch_at(part.first);
+      while (shift >= 0 && !Bucket(keyed.data() + part.first, keyed.data() + part.last, shift, spare, ends)) {
         shift -= 8;
       }
       if (shift < 0) break;
+      if (spare != nullptr) std::copy(spare, spare + (part.last - part.first), keyed.data() + part.first);
       parts.erase(largest);
       for (std::size_t b = 0, from = 0; b < 256; from = ends[b++]) {
         if (ends[b] - from > 1) parts.push_back({part.first + from, part.first + ends[b], shift - 8});

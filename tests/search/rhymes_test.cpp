@@ -381,7 +381,8 @@ TEST(RhymesTest, ReverseOrderOfFewMatches) {
 // lines fall into its buckets (more than half of them in the first; all of
 // them the same line). Some thousands are sorted through scratch memory,
 // their long ranges in stretches, on one thread; from kSharedSortFrom on,
-// in place, the sort shared between two threads.
+// the sort is shared between two threads, through scratch memory at
+// kSharedSortFrom, in place past it.
 TEST(RhymesTest, ReverseOrderOfManyMatches) {
   const std::string letters = Cp("абвгдежзийклмнопрстуфхцчшщъьюя");
   const auto letter = [&letters](std::mt19937& random) { return letters[random() % letters.size()]; };
@@ -405,7 +406,7 @@ TEST(RhymesTest, ReverseOrderOfManyMatches) {
       {"all the same", [](std::mt19937&) { return Cp("запла"); }, false},
   };
   std::mt19937 random(17);
-  for (const std::size_t size : {std::size_t{5003}, kSharedSortFrom + 1000})
+  for (const std::size_t size : {std::size_t{5003}, kSharedSortFrom, kSharedSortFrom + 1000})
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.name << ", " << size << " lines");
     std::vector<std::string> lines;
