@@ -1091,6 +1091,9 @@ SearchOutcome FindRhymeLines(const RhymeQuery& query, ResultSink& sink,
   // is not used.
   const std::optional<LineEndTail> tail = FixedTail(from_end, true);
   const LineEndTail pass = tail ? *tail : LineEndTail{0, kCr, kCr, false};
+  // An ending no longer than the tail: the pass has compared each line it
+  // finds in full.
+  const bool compared = tail && from_end.size() <= (tail->three ? 3u : 2u);
   // Without them, the last byte of the ending that allows one byte only,
   // and how far it stands from the end: only the lines with it there are
   // compared. Not a CR, which a break may hold, nor a byte no line's text
@@ -1111,7 +1114,7 @@ SearchOutcome FindRhymeLines(const RhymeQuery& query, ResultSink& sink,
         for (const std::size_t end : ends) {
           const std::size_t start = LineStartBefore(run.data(), 0, end);
           const std::string_view line = run.substr(start, end - start);
-          if (Matches(line, from_end)) sink.Add(line);
+          if (compared || Matches(line, from_end)) sink.Add(line);
         }
         continue;
       }
