@@ -242,6 +242,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const versalo::LineNumber line : plain.lines) found.emplace_back(held.line(line));
       Check(found == matches, "the held list's matches");
     }
+    if (order == static_cast<int>(versalo::ResultOrder::kReverse) && searchable) {
+      // The model's matches read from the end, equal lines in file order.
+      std::vector<std::string> reversed = matches;
+      std::stable_sort(reversed.begin(), reversed.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.rbegin(), a.rend(), b.rbegin(), b.rend(), [](char x, char y) {
+          return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
+      });
+      std::vector<std::string> found;
+      for (const versalo::LineNumber line : plain.lines) found.emplace_back(held.line(line));
+      Check(found == reversed, "the held list's matches in reverse order");
+    }
     Check(versalo::FindRhymes(held, &index, query).lines == plain.lines, "the index");
     Check(versalo::FindRhymes(sparse, nullptr, query).lines == plain.lines, "the sparse list");
     query.sound = (data[1] & 0x40) != 0;
