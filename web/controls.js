@@ -3,7 +3,7 @@
 // that searches; the message, count and loading lines; the list of one's
 // own. They are drawn from the page's state, and what the user does with
 // them changes the state, searches, and goes into the address.
-import { MIN_ENDING, lengthOf, loadList, search } from "./core_client.js";
+import { MIN_ENDING, formatNumber, lengthOf, loadList, search } from "./core_client.js";
 import { searchChanged, searchMade } from "./address.js";
 import { state, update, watch } from "./state.js";
 
@@ -11,7 +11,7 @@ const $ = (id) => document.getElementById(id);
 const form = $("search"), input = $("ending"), orderChoice = $("order"), soundChoice = $("sound");
 const wordChoice = $("word"), syllablesBox = $("syllables"), endingsList = $("endings");
 const message = $("message"), countText = $("count"), loading = $("loading"), file = $("file");
-const SYLLABLES = (k) => (k === 1 ? "1 сричка" : `${k.toLocaleString("bg-BG")} срички`);
+const SYLLABLES = (k) => (k === 1 ? "1 сричка" : `${formatNumber(k)} срички`);
 
 // The query with `changes`, searched as typing searches: the first change
 // after a search that was made starts a new entry in the history.
@@ -59,7 +59,7 @@ function drawCount() {
     countText.textContent = "";
     return;
   }
-  const found = `Намерени: ${results.count.toLocaleString("bg-BG")}`;
+  const found = `Намерени: ${formatNumber(results.count)}`;
   countText.textContent = input.value === results.ending ? found : `${found} за „${results.ending}“`;
 }
 
@@ -74,7 +74,7 @@ function drawSyllables() {
     box.type = "checkbox";
     box.value = String(k);
     box.checked = kept === null || kept.includes(k);
-    label.append(box, `${SYLLABLES(k)}: ${n.toLocaleString("bg-BG")}`);
+    label.append(box, `${SYLLABLES(k)}: ${formatNumber(n)}`);
     return i > 0 ? [" · ", label] : [label];
   }));
 }
@@ -92,7 +92,7 @@ function drawEndings() {
     const button = document.createElement("button");
     button.type = "button";
     button.value = ending;
-    button.textContent = `-${ending}: ${count.toLocaleString("bg-BG")}`;
+    button.textContent = `-${ending}: ${formatNumber(count)}`;
     button.setAttribute("aria-label", `${ending}, ${count} думи`);
     item.appendChild(button);
     return item;

@@ -22,10 +22,14 @@ export const lengthOf = (ending) => [...ending].length;
 // Rows as the worker sends them: each followed by LF.
 const linesOf = (text) => (text === "" ? [] : text.slice(0, -1).split("\n"));
 
-// Numbers are written the Bulgarian way; the browser loads what that takes
-// the first time (a tenth of a second here), so it does it once the page has
-// painted, while the list comes, instead of when the first results do.
-afterNextPaint(() => (0).toLocaleString("bg-BG"));
+// Numbers are written the Bulgarian way, by one formatter: toLocaleString
+// makes a new one for every number (30 µs or more each, a millisecond of a
+// search's results). The browser loads what it takes the first time (a
+// tenth of a second here), so it is made once the page has painted, while
+// the list comes, instead of when the first results do.
+let numbers = null;
+export const formatNumber = (n) => (numbers ??= new Intl.NumberFormat("bg-BG")).format(n);
+afterNextPaint(() => formatNumber(0));
 let nextId = 1;
 // The latest search asked for: its query, and when the key that asked came.
 // Answers to older ones are dropped.

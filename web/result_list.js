@@ -8,7 +8,7 @@
 // ("-лбище · 3"). Heading rows are not entries: the keys skip them, and they
 // are never selected, copied or saved. Rows are counted on screen, heading
 // rows among them; entries are counted among the entries alone.
-import { CHUNK_ROWS, afterNextPaint, askChunk, rowsOf } from "./core_client.js";
+import { CHUNK_ROWS, afterNextPaint, askChunk, formatNumber, rowsOf } from "./core_client.js";
 import { state, update, watch } from "./state.js";
 
 const $ = (id) => document.getElementById(id);
@@ -83,7 +83,7 @@ function makeRow(at) {
     row.classList.add("heading");
     row.id = `group-${at.group}`;
     row.setAttribute("role", "presentation");
-    row.textContent = `-${ending} · ${count.toLocaleString("bg-BG")}`;
+    row.textContent = `-${ending} · ${formatNumber(count)}`;
     return row;
   }
   const text = entryText(at.entry);
@@ -180,7 +180,7 @@ function drawSelection(changed) {
 watch(["results"], drawResults);
 watch(["selection"], drawSelection);
 watch(["copied"], () => {
-  copiedText.textContent = state.copied === null ? "" : `Копирани: ${state.copied.toLocaleString("bg-BG")}`;
+  copiedText.textContent = state.copied === null ? "" : `Копирани: ${formatNumber(state.copied)}`;
 });
 watch(["busy"], () => {
   if (state.busy) list.setAttribute("aria-busy", "true");
