@@ -70,6 +70,13 @@ const scrollTopFor = (row) => (scaled() ? (row / topRows()) * scrollRange() : ro
 // which it stands while the browser keeps its scroll there (it may round).
 let topRow = 0;
 let wantedScrollTop = null;
+// Whether the list has scrolled since topRow was last taken from it, and
+// its height when it was last laid out (the observer below keeps it): new
+// results are drawn without asking the browser for either, which would
+// make it lay the page out at once, and again in the frame once the rows
+// are in.
+let scrolled = false;
+let viewHeight = null;
 const rowTop = (r) => (scaled() ? list.scrollTop + (r - topRow) * ROW : r * ROW);
 
 let shownId = null; // the search whose rows the list shows
@@ -101,16 +108,18 @@ function makeRow(at) {
   return row;
 }
 
-// Draws the rows in view, and the active entry's, and nothing else.
-function drawRows() {
-  if (list.scrollTop !== wantedScrollTop) {
+// Draws the rows in view, and the active entry's, and nothing else: the
+// view as the list has it now, unless told.
+function drawRows({ scrollTop = list.scrollTop, height = list.clientHeight } = {}) {
+  scrolled = false;
+  if (scrollTop !== wantedScrollTop) {
     wantedScrollTop = null;
-    topRow = topRowAt(list.scrollTop);
+    topRow = topRowAt(scrollTop);
   }
   const { selected, active } = state.selection;
   const rows = rowCount();
   const first = Math.max(0, Math.floor(topRow) - 5);
-  const last = Math.min(rows, Math.ceil(topRow + list.clientHeight / ROW) + 5);
+  const last = Math.min(rows, Math.ceil(topRow + height / ROW) + 5);
   const wanted = new Set();
   for (let r = first; r < last; ++r) wanted.add(r);
   if (active >= 0) wanted.add(rowOfEntry(active));
@@ -157,13 +166,12 @@ function drawResults() {
   for (const row of drawn.values()) row.remove();
   drawn.clear();
   spacer.style.height = `${Math.min(rowCount() * ROW, MAX_HEIGHT)}px`;
-  // Setting the scroll position lays the page out; reading it and the
-  // view's height right after costs nothing, so long as nothing changes
-  // in between (the button is set after the rows).
-  list.scrollTop = 0;
+  // Setting the scroll position lays the page out at once: while one
+  // types, the view is at the top already, and is left alone.
+  if (topRow !== 0 || scrolled) list.scrollTop = 0;
   topRow = 0;
   wantedScrollTop = null;
-  drawRows();
+  drawRows({ scrollTop: 0, height: viewHeight ?? list.clientHeight });
   saveButton.disabled = entryCount() === 0;
   if (!results) return;
   const { ending, word, count, at, coreMs } = results;
@@ -187,8 +195,14 @@ watch(["busy"], () => {
   else list.removeAttribute("aria-busy");
 });
 
-list.addEventListener("scroll", () => requestAnimationFrame(drawRows), { passive: true });
-new ResizeObserver(() => drawRows()).observe(list);
+list.addEventListener("scroll", () => {
+  scrolled = true;
+  requestAnimationFrame(() => drawRows());
+}, { passive: true });
+new ResizeObserver(() => {
+  viewHeight = list.clientHeight;
+  drawRows();
+}).observe(list);
 
 // Changes the selection, and what was said of copying goes with it. The
 // flags change in place (a list may hold millions of entries), by `change`,

@@ -101,9 +101,11 @@ describe("the Bulgarian list", () => {
       await drawn(page, ending, shown);
       const expected = find(bulgarian, ending);
       assert.deepEqual(await entries(page), expected, ending);
-      // The rows drawn show the new entries, not the last search's.
+      // The rows drawn show the new entries, not the last search's, from
+      // the top (the first search here follows a list scrolled to its end).
       const drawnRows = await rows(page);
       for (const index of [0, 1, 10]) assert.equal(drawnRows[String(index)], expected[index], ending);
+      assert.equal(await page.$eval("#results", (list) => list.scrollTop), 0, ending);
     }
   });
 
