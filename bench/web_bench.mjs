@@ -10,7 +10,9 @@
 //  - the list's index: how long it took to build, and its bytes a line;
 //  - from a key press to the results drawn, for a rare, a middling and a
 //    common ending, in each order and by sound, and for the closest rhymes
-//    of three words (medians of RUNS);
+//    of three words (medians of RUNS, at least 21, each key at a random
+//    moment of a frame; with --before, the older build's page in the same
+//    rounds);
 //  - the peak memory of the tab's renderer process, and the site's size;
 //  - a first visit on Chromium's "Slow 4G" throttling: when the page shows
 //    it is loading, when the first results of ище are drawn (in rounds, and
@@ -36,10 +38,11 @@ const runs = Number(runsArg ?? 15);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 // The last results drawn, from the page's User Timing: drawnMs from the key
 // to the results painted, drawnAt since the page began to load, coreMs in
-// the core, and their count.
+// the core, readyMs from the key to their rows in the page (none from a
+// build that did not measure it), and their count.
 const results = async (page, key) => {
-  const { start, duration, coreMs, count } = await lastDrawn(page);
-  return { drawnMs: duration, drawnAt: start + duration, coreMs, count }[key];
+  const { start, duration, coreMs, readyMs, count } = await lastDrawn(page);
+  return { drawnMs: duration, drawnAt: start + duration, coreMs, readyMs, count }[key];
 };
 
 // Where a first visit's time went, each as [start, end] on the page's clock
@@ -187,38 +190,74 @@ try {
   console.log("index: built in %s ms in the worker, %s bytes a line (%s KiB)",
               index.duration.toFixed(0), (indexBytes / 867136).toFixed(1),
               (indexBytes / 1024).toFixed(0));
+  // The older build's page, in a context of its own (so in a renderer
+  // process of its own, gone before this page's memory is read).
+  const tabs = [{ name: "this build", page }];
+  const beforeContext = before ? await browser.createBrowserContext() : null;
+  if (before) {
+    const older = await beforeContext.newPage();
+    await older.goto(before.url);
+    await older.waitForFunction(() => performance.getEntriesByName("versalo:index").length > 0, { timeout: 60000 });
+    tabs.push({ name: "before", page: older });
+  }
   // From the last key of `ending` to its results drawn: the ending but its
-  // last letter searched first, then the last key pressed.
-  const keyToDrawn = async (label, ending) => {
-    const drawnMs = [], coreMs = [];
+  // last letter searched first, then the last key pressed; with an older
+  // build, its page in the same rounds, each first in every other round. A
+  // typist's key comes at any moment of a frame, and what the key costs
+  // depends on how long it waits for the next: each key waits up to a frame
+  // first (else it would come at about the same moment of each, just after
+  // the frame in which the page answered puppeteer), and the runs are at
+  // least 21.
+  const FRAME_MS = 1000 / 60;
+  const keyRuns = Math.max(runs, 21);
+  const keyOnce = async (tab, ending) => {
     const head = ending.slice(0, -1), last = ending.slice(-1);
-    for (let run = 0; run < runs; ++run) {
-      let before = await shownCount(page);
-      await setEnding(page, head, { input: true });
-      if ([...head].length >= 2) await drawn(page, head, before);
-      before = await shownCount(page);
-      await page.focus("#ending");
-      await page.keyboard.type(last);
-      await drawn(page, ending, before);
-      drawnMs.push(await results(page, "drawnMs"));
-      coreMs.push(await results(page, "coreMs"));
+    await tab.bringToFront();
+    let before = await shownCount(tab);
+    await setEnding(tab, head, { input: true });
+    if ([...head].length >= 2) await drawn(tab, head, before);
+    await new Promise((done) => setTimeout(done, Math.random() * FRAME_MS));
+    before = await shownCount(tab);
+    await tab.focus("#ending");
+    await tab.keyboard.type(last);
+    await drawn(tab, ending, before);
+    return { drawnMs: await results(tab, "drawnMs"), coreMs: await results(tab, "coreMs"),
+             readyMs: await results(tab, "readyMs") };
+  };
+  const keyToDrawn = async (label, ending) => {
+    const runsOf = tabs.map(() => []);
+    for (let run = 0; run < keyRuns; ++run) {
+      const order = run % 2 === 0 ? tabs.keys() : [...tabs.keys()].reverse();
+      for (const k of order) runsOf[k].push(await keyOnce(tabs[k].page, ending));
     }
-    console.log("key to results drawn, %s, %s (%d matches): median %s ms (core %s ms), min %s, max %s",
-                label, ending, await results(page, "count"), median(drawnMs).toFixed(1), median(coreMs).toFixed(1),
-                Math.min(...drawnMs).toFixed(1), Math.max(...drawnMs).toFixed(1));
+    for (const [k, { name, page: tab }] of tabs.entries()) {
+      const of = (key) => runsOf[k].map((run) => run[key]);
+      const drawnMs = of("drawnMs"), readyMs = of("readyMs").filter((ms) => ms !== undefined);
+      console.log("key to results drawn, %s, %s (%d matches), %s: median %s ms (core %s ms; rows in the page " +
+                  "by %s ms), min %s, max %s; %d of %d within a frame (%s ms), goal: the median within one",
+                  label, ending, await results(tab, "count"), name, median(drawnMs).toFixed(1),
+                  median(of("coreMs")).toFixed(1), readyMs.length > 0 ? median(readyMs).toFixed(1) : "-",
+                  Math.min(...drawnMs).toFixed(1), Math.max(...drawnMs).toFixed(1),
+                  drawnMs.filter((ms) => ms <= FRAME_MS).length, drawnMs.length, FRAME_MS.toFixed(1));
+    }
   };
   const settings = [["file", false], ["reverse", false], ["syllables", false], ["file", true]];
   for (const [order, sound] of settings) {
-    await page.select("#order", order);
-    if (await page.$eval("#sound", (box) => box.checked) !== sound) await page.click("#sound");
+    for (const { page: tab } of tabs) {
+      await tab.select("#order", order);
+      if (await tab.$eval("#sound", (box) => box.checked) !== sound) await tab.click("#sound");
+    }
     for (const ending of ["ище", "ина", "та"]) await keyToDrawn(`${order} order${sound ? ", by sound" : ""}`, ending);
   }
   // A word's closest rhymes, with its endings: the key that completes it.
-  await page.select("#order", "file");
-  await page.click("#sound");
-  await page.click("#word");
+  for (const { page: tab } of tabs) {
+    await tab.select("#order", "file");
+    await tab.click("#sound");
+    await tab.click("#word");
+  }
   for (const word of ["гробище", "картина", "работа"]) await keyToDrawn("closest rhymes of the word", word);
   await page.click("#word");
+  await beforeContext?.close();
   console.log("peak memory of the tab's renderer process: %s MiB", rendererPeakMiB(browser).toFixed(0));
   const sizes = Object.fromEntries(readdirSync(site).map((name) => [name, statSync(join(site, name)).size]));
   const total = Object.values(sizes).reduce((sum, size) => sum + size, 0);

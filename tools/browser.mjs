@@ -47,7 +47,7 @@ export async function launch(options = {}) {
 //                  encoding, and the worker's core, read and held ms)
 //   versalo:index  the list's index being built (detail: memory)
 //   versalo:drawn  from the key to a search's results painted (detail:
-//                  ending, word, count, coreMs)
+//                  ending, word, count, coreMs, readyMs)
 // and marks versalo:stopped for each search the worker dropped for a newer.
 export const timings = (page, name) => page.evaluate((name) =>
   performance.getEntriesByName(name).map((entry) => ({ ...entry.detail, start: entry.startTime,
@@ -93,7 +93,8 @@ export const drawn = (page, ending, before, { timeout = 30000, since = 0 } = {})
   moreTimings(page, "versalo:drawn", before,
               { timeout, test: `detail.ending === ${JSON.stringify(ending)} && all.at(-1).startTime >= ${since}` });
 
-// The last results drawn: {ending, word, count, coreMs, start, duration}.
+// The last results drawn: {ending, word, count, coreMs, readyMs, start,
+// duration}.
 export const lastDrawn = async (page) => (await timings(page, "versalo:drawn")).at(-1);
 
 // The entries listed, all of them, as the Save button writes them (none

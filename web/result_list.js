@@ -152,7 +152,8 @@ function drawRows({ scrollTop = list.scrollTop, height = list.clientHeight } = {
 
 // New results: the rows of the old are gone, the view is at the top. Once
 // the next frame is painted, the time from the key to the results seen is
-// measured.
+// measured, with the time from the key to their rows drawn into the page
+// (readyMs: the rest is the wait for that frame, and the frame).
 function drawResults() {
   const { results } = state;
   if (results?.id === shownId) return drawRows();
@@ -175,7 +176,9 @@ function drawResults() {
   saveButton.disabled = entryCount() === 0;
   if (!results) return;
   const { ending, word, count, at, coreMs } = results;
-  afterNextPaint(() => performance.measure("versalo:drawn", { start: at, detail: { ending, word, count, coreMs } }));
+  const readyMs = performance.now() - at;
+  afterNextPaint(() => performance.measure("versalo:drawn", { start: at,
+                                                             detail: { ending, word, count, coreMs, readyMs } }));
 }
 
 // New results come with a new selection, drawn with their rows: drawing
