@@ -38,11 +38,10 @@ const runs = Number(runsArg ?? 15);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 // The last results drawn, from the page's User Timing: drawnMs from the key
 // to the results painted, drawnAt since the page began to load, coreMs in
-// the core, readyMs from the key to their rows in the page (none from a
-// build that did not measure it), and their count.
+// the core, and their count.
 const results = async (page, key) => {
-  const { start, duration, coreMs, readyMs, count } = await lastDrawn(page);
-  return { drawnMs: duration, drawnAt: start + duration, coreMs, readyMs, count }[key];
+  const { start, duration, coreMs, count } = await lastDrawn(page);
+  return { drawnMs: duration, drawnAt: start + duration, coreMs, count }[key];
 };
 
 // Where a first visit's time went, each as [start, end] on the page's clock
@@ -182,9 +181,14 @@ try {
                     { cacheOff: true });
   await firstVisits(browser, servers, "Slow 4G", 2500, 3, { slow: true });
 
-  const page = await browser.newPage();
-  await page.goto(server.url);
-  await page.waitForFunction(() => performance.getEntriesByName("versalo:index").length > 0, { timeout: 60000 });
+  // A page of `url` in `context`, once its list's index is built.
+  const openIndexed = async (context, url) => {
+    const tab = await context.newPage();
+    await tab.goto(url);
+    await tab.waitForFunction(() => performance.getEntriesByName("versalo:index").length > 0, { timeout: 60000 });
+    return tab;
+  };
+  const page = await openIndexed(browser, server.url);
   const [index] = await timings(page, "versalo:index");
   const indexBytes = index.memory;
   console.log("index: built in %s ms in the worker, %s bytes a line (%s KiB)",
@@ -194,12 +198,7 @@ try {
   // process of its own, gone before this page's memory is read).
   const tabs = [{ name: "this build", page }];
   const beforeContext = before ? await browser.createBrowserContext() : null;
-  if (before) {
-    const older = await beforeContext.newPage();
-    await older.goto(before.url);
-    await older.waitForFunction(() => performance.getEntriesByName("versalo:index").length > 0, { timeout: 60000 });
-    tabs.push({ name: "before", page: older });
-  }
+  if (before) tabs.push({ name: "before", page: await openIndexed(beforeContext, before.url) });
   // From the last key of `ending` to its results drawn: the ending but its
   // last letter searched first, then the last key pressed; with an older
   // build, its page in the same rounds, each first in every other round. A
@@ -221,8 +220,10 @@ try {
     await tab.focus("#ending");
     await tab.keyboard.type(last);
     await drawn(tab, ending, before);
-    return { drawnMs: await results(tab, "drawnMs"), coreMs: await results(tab, "coreMs"),
-             readyMs: await results(tab, "readyMs") };
+    // readyMs: from the key to the rows in the page (none from a build
+    // that did not measure it).
+    const { duration, coreMs, readyMs } = await lastDrawn(tab);
+    return { drawnMs: duration, coreMs, readyMs };
   };
   const keyToDrawn = async (label, ending) => {
     const runsOf = tabs.map(() => []);
