@@ -38,10 +38,13 @@ const runs = Number(runsArg ?? 15);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 // The last results drawn, from the page's User Timing: drawnMs from the key
 // to the results painted, drawnAt since the page began to load, coreMs in
-// the core, and their count.
+// the core, readyMs from the key to their rows in the page (none from a
+// build that did not measure it), and their count; all of them, or the one
+// named by `key`.
 const results = async (page, key) => {
-  const { start, duration, coreMs, count } = await lastDrawn(page);
-  return { drawnMs: duration, drawnAt: start + duration, coreMs, count }[key];
+  const { start, duration, coreMs, readyMs, count } = await lastDrawn(page);
+  const all = { drawnMs: duration, drawnAt: start + duration, coreMs, readyMs, count };
+  return key === undefined ? all : all[key];
 };
 
 // Where a first visit's time went, each as [start, end] on the page's clock
@@ -220,10 +223,8 @@ try {
     await tab.focus("#ending");
     await tab.keyboard.type(last);
     await drawn(tab, ending, before);
-    // readyMs: from the key to the rows in the page (none from a build
-    // that did not measure it).
-    const { duration, coreMs, readyMs } = await lastDrawn(tab);
-    return { drawnMs: duration, coreMs, readyMs };
+    const { drawnMs, coreMs, readyMs } = await results(tab);
+    return { drawnMs, coreMs, readyMs };
   };
   const keyToDrawn = async (label, ending) => {
     const runsOf = tabs.map(() => []);
