@@ -1,6 +1,8 @@
 #include "finder/output.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "search/cp1251.h"
@@ -13,10 +15,20 @@ bool StdoutOutput::Write(std::string_view bytes) {
 
 void OutputSink::Append(std::string_view text) {
   if (utf8_) {
-    AppendCp1251AsUtf8(text, buffer_);
+    char* end = WriteCp1251AsUtf8(text, Room(text.size() * kMostUtf8PerCp1251Byte));
+    used_ = static_cast<std::size_t>(end - buffer_.get());
   } else {
-    buffer_.append(text);
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    used_ += text.size();
   }
+}
+
+void OutputSink::Grow(std::size_t count) {
+  const std::size_t capacity = std::max(2 * capacity_, used_ + count);
+  std::unique_ptr<char[]> grown(new char[capacity]);
+  std::memcpy(grown.get(), buffer_.get(), used_);
+  buffer_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 bool OutputSink::Lent(std::string_view line) const {
@@ -30,30 +42,30 @@ bool OutputSink::Lent(std::string_view line) const {
 void OutputSink::Add(std::string_view line) {
   if (failed_) return;
   if (Lent(line)) {
-    const std::size_t start = buffer_.size();
+    const std::size_t start = used_;
     Append(line);
-    if (buffer_.find('\0', start) != std::string::npos) {
-      buffer_.resize(start);  // torn by a shrink of the list
+    if (std::memchr(buffer_.get() + start, '\0', used_ - start) != nullptr) {
+      used_ = start;  // torn by a shrink of the list
       return;
     }
   } else {
     // A piece at a time, so that a huge line never has a copy of its own.
     for (std::size_t at = 0; at < line.size(); at += kFlushAt) {
       Append(line.substr(at, kFlushAt));
-      if (buffer_.size() >= kFlushAt) Flush();
+      if (used_ >= kFlushAt) Flush();
       if (failed_) return;
     }
   }
-  buffer_ += '\n';
-  if (buffer_.size() >= kFlushAt) Flush();
+  *Room(1) = '\n';
+  if (++used_ >= kFlushAt) Flush();
 }
 
 void OutputSink::Flush() {
-  if (!buffer_.empty() && !failed_ && !out_.Write(buffer_)) {
+  if (used_ > 0 && !failed_ && !out_.Write(std::string_view(buffer_.get(), used_))) {
     failed_ = true;
     if (list_ != nullptr) list_->Stop();
   }
-  buffer_.clear();
+  used_ = 0;
 }
 
 }  // namespace versalo

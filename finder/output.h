@@ -3,6 +3,7 @@
 #define VERSALO_FINDER_OUTPUT_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,9 +45,8 @@ class OutputSink : public ResultSink {
   // `list` is the list the lines come from, when it is mapped or may be
   // stopped; none in tests of the output alone.
   OutputSink(bool utf8, Output& out, ListFile* list = nullptr)
-      : utf8_(utf8), out_(out), list_(list) {
-    buffer_.reserve(kFlushAt + 256);
-    Prefault(buffer_.data(), buffer_.capacity());
+      : utf8_(utf8), out_(out), list_(list), buffer_(new char[kFlushAt + 256]), capacity_(kFlushAt + 256) {
+    Prefault(buffer_.get(), capacity_);
   }
   ~OutputSink() override { Flush(); }
 
@@ -59,6 +59,13 @@ class OutputSink : public ResultSink {
   static constexpr std::size_t kFlushAt = 64 * 1024;
   // Appends line text to the buffer, converted when asked.
   void Append(std::string_view text);
+  // Room for `count` more bytes at the buffer's end, which grows when it
+  // has less; may throw std::bad_alloc.
+  char* Room(std::size_t count) {
+    if (capacity_ - used_ < count) Grow(count);
+    return buffer_.get() + used_;
+  }
+  void Grow(std::size_t count);
   // The line's bytes lie in the list's mapping.
   bool Lent(std::string_view line) const;
 
@@ -66,7 +73,13 @@ class OutputSink : public ResultSink {
   Output& out_;
   ListFile* list_;
   bool failed_ = false;
-  std::string buffer_;
+  // What waits to be written: [0, used_) of capacity_ bytes. A plain
+  // array, not a string: most lines are a few bytes, and a string's
+  // bookkeeping for each (its size, its terminating NUL) cost more than
+  // copying them.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  std::size_t capacity_;
 };
 
 }  // namespace versalo

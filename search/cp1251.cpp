@@ -63,17 +63,18 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
   return c;
 }
 
-void AppendUtf8(char32_t c, std::string& out) {
+char* WriteUtf8(char32_t c, char* out) {
   if (c < 0x80) {
-    out += static_cast<char>(c);
+    *out++ = static_cast<char>(c);
   } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {  // every character of the code page lies below U+10000
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return out;
 }
 
 }  // namespace
@@ -92,9 +93,14 @@ bool Utf8ToCp1251(std::string_view utf8, std::string& out) {
 }
 
 void AppendCp1251AsUtf8(std::string_view cp1251, std::string& out) {
-  for (const char byte : cp1251) {
-    AppendUtf8(CharOf(static_cast<unsigned char>(byte)), out);
-  }
+  const std::size_t size = out.size();
+  out.resize(size + cp1251.size() * kMostUtf8PerCp1251Byte);
+  out.resize(static_cast<std::size_t>(WriteCp1251AsUtf8(cp1251, out.data() + size) - out.data()));
+}
+
+char* WriteCp1251AsUtf8(std::string_view cp1251, char* out) {
+  for (const char byte : cp1251) out = WriteUtf8(CharOf(static_cast<unsigned char>(byte)), out);
+  return out;
 }
 
 }  // namespace versalo

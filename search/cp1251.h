@@ -3,6 +3,7 @@
 #ifndef VERSALO_SEARCH_CP1251_H
 #define VERSALO_SEARCH_CP1251_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,14 @@ bool Utf8ToCp1251(std::string_view utf8, std::string& out);
 // Appends Windows-1251 text to `out` as UTF-8. The one byte the code page
 // leaves undefined, 0x98, becomes U+FFFD.
 void AppendCp1251AsUtf8(std::string_view cp1251, std::string& out);
+
+// The most bytes that one byte of Windows-1251 takes in UTF-8.
+inline constexpr std::size_t kMostUtf8PerCp1251Byte = 3;
+
+// The same conversion into memory the caller holds: writes from `out` on,
+// at most kMostUtf8PerCp1251Byte bytes for each byte of `cp1251`, and
+// returns the end of what it wrote.
+char* WriteCp1251AsUtf8(std::string_view cp1251, char* out);
 
 }  // namespace versalo
 

@@ -1,0 +1,110 @@
+#include "finder/output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search/cp1251.h"
+#include "tests/support/temp_dir.h"
+
+namespace versalo {
+namespace {
+
+class StringOutput : public Output {
+ public:
+  bool Write(std::string_view bytes) override {
+    ++writes;
+    text.append(bytes);
+    return true;
+  }
+  std::string text;
+  int writes = 0;
+};
+
+struct LinesCase {
+  const char* name;
+  std::vector<std::size_t> sizes;  // of the lines added, in order
+};
+
+// Lines of every size go out whole and in order, each with its LF, in the
+// list's bytes or in UTF-8: short ones by the thousand, lines that end just
+// before, at and after the point where the buffer is written, and lines
+// longer than the buffer, which grows for them (three times as long in
+// UTF-8) or passes them on a piece at a time.
+TEST(OutputSinkTest, WritesEveryLineWholeAndInOrder) {
+  constexpr std::size_t k = 64 * 1024;
+  const LinesCase cases[] = {
+      {"short lines", std::vector<std::size_t>(20000, 7)},
+      {"up to the flush point", {k - 1, 0, 5, k - 2, 1, 3}},
+      {"longer than the buffer", {3, k + 300, 2, 5 * k + 17, 9}},
+      {"long after a full buffer", {k / 2, k / 2 - 1, 3 * k, k / 3, 200000}},
+      {"long after a few short", {1000, 3 * k, 40, 1000, k + 1, 2}},
+      {"empty lines", {0, 0, 0}},
+  };
+  for (const LinesCase& c : cases) {
+    for (const bool utf8 : {false, true}) {
+      std::vector<std::string> lines;
+      for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+        std::string line(c.sizes[i], 'a');
+        for (std::size_t j = 0; j < line.size(); j += 3) line[j] = static_cast<char>(0xC0 + (i + j) % 64);  // А..я
+        lines.push_back(line);
+      }
+      StringOutput out;
+      std::string expected;
+      {
+        OutputSink sink(utf8, out);
+        for (const std::string& line : lines) {
+          sink.Add(line);
+          if (utf8) {
+            AppendCp1251AsUtf8(line, expected);
+          } else {
+            expected += line;
+          }
+          expected += '\n';
+        }
+        sink.Flush();
+        EXPECT_FALSE(sink.failed());
+      }
+      EXPECT_TRUE(out.text == expected) << c.name << ", utf8 " << utf8 << ": " << out.text.size()
+                                        << " bytes written, " << expected.size() << " expected";
+    }
+  }
+}
+
+// Lines that lie in a mapped list are copied whole before anything is
+// written, however long; one with a NUL in it was torn by a shrink of the
+// list, and is dropped without a trace, the lines around it kept.
+TEST(OutputSinkTest, LinesOfAMappedListGoOutWholeOrNotAtAll) {
+  testing::TempDir dir;
+  const std::string long_line(200000, '\xF2');
+  std::string all = "ab\n" + long_line + "\nto";
+  all += '\0';
+  all += "rn\ncd\nef\n";
+  const std::string mapped_path = dir.Write("rym.txt", all);
+  ListFile list;
+  ASSERT_TRUE(list.Open(mapped_path.c_str()));
+  ASSERT_TRUE(list.mapped());
+  const std::string_view mapped = list.bytes();
+  for (const bool utf8 : {false, true}) {
+    StringOutput out;
+    OutputSink sink(utf8, out, &list);
+    std::size_t at = 0;
+    for (std::size_t lf; (lf = mapped.find('\n', at)) != std::string_view::npos; at = lf + 1) {
+      sink.Add(mapped.substr(at, lf - at));
+    }
+    sink.Flush();
+    std::string expected = "ab\n";
+    if (utf8) {
+      AppendCp1251AsUtf8(long_line, expected);
+    } else {
+      expected += long_line;
+    }
+    expected += "\ncd\nef\n";
+    EXPECT_TRUE(out.text == expected) << "utf8 " << utf8 << ": " << out.text.size() << " bytes written";
+    EXPECT_FALSE(sink.failed());
+  }
+}
+
+}  // namespace
+}  // namespace versalo
