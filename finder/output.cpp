@@ -1,6 +1,7 @@
 #include "finder/output.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -8,6 +9,32 @@
 #include "search/cp1251.h"
 
 namespace versalo {
+
+namespace {
+
+// memcpy, with the sizes of most words copied inline: two loads that may
+// overlap cover 4 to 16 bytes without a call or a loop.
+void CopyBytes(std::string_view text, char* to) {
+  const std::size_t n = text.size();
+  const char* from = text.data();
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
+}  // namespace
 
 bool StdoutOutput::Write(std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
@@ -18,7 +45,7 @@ void OutputSink::Append(std::string_view text) {
     char* end = WriteCp1251AsUtf8(text, Room(text.size() * kMostUtf8PerCp1251Byte));
     used_ = static_cast<std::size_t>(end - buffer_.get());
   } else {
-    std::memcpy(Room(text.size()), text.data(), text.size());
+    CopyBytes(text, Room(text.size()));
     used_ += text.size();
   }
 }

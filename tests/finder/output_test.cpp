@@ -36,6 +36,7 @@ TEST(OutputSinkTest, WritesEveryLineWholeAndInOrder) {
   constexpr std::size_t k = 64 * 1024;
   const LinesCase cases[] = {
       {"short lines", std::vector<std::size_t>(20000, 7)},
+      {"every size of a word", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 31, 32, 33}},
       {"up to the flush point", {k - 1, 0, 5, k - 2, 1, 3}},
       {"longer than the buffer", {3, k + 300, 2, 5 * k + 17, 9}},
       {"long after a full buffer", {k / 2, k / 2 - 1, 3 * k, k / 3, 200000}},
