@@ -184,15 +184,56 @@ auto UnlessSplit(ListFile& list, const FinderOptions& options, const Whole& whol
   return std::nullopt;
 }
 
-// Counts the lines written to it; the lines hold no LF of their own.
-class CountingOutput : public Output {
+// Counts the matches it is given, in `lines`, and keeps none of them.
+class CountingSink : public ResultSink {
  public:
-  bool Write(std::string_view bytes) override {
-    lines += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-    return true;
-  }
-  std::size_t lines = 0;
+  explicit CountingSink(std::size_t& lines) : lines_(lines) {}
+  void Clear() override { lines_ = 0; }
+  void Add(std::string_view) override { ++lines_; }
+
+ private:
+  std::size_t& lines_;
 };
+
+// How a list read in chunks by ReadInChunks ended: at the first chunk that
+// ended it, or at the number of chunks when none did, with that chunk's
+// outcome.
+struct ChunksEnd {
+  std::size_t chunk = 0;
+  SearchOutcome outcome = SearchOutcome::Listed;
+};
+
+// Reads a list too large for one part in the chunks that begin at
+// `starts` (the list's size last), two at a time: `part(k, reader)`
+// searches chunk k, read as `reader` says, and returns its outcome; an
+// exception from it ends the list there, as a read error does. A chunk
+// whose outcome is not Listed, or that was not read to its end (a SUB),
+// ends the list: the chunks after the first that does are not wanted and
+// are not begun, and the ones before it go on, so that it cannot stop the
+// list's reading.
+template <typename Part>
+ChunksEnd ReadInChunks(ListFile& list, const std::vector<std::size_t>& starts, const FinderOptions& options,
+                       const Part& part) {
+  const std::size_t chunks = starts.size() - 1;
+  std::vector<SearchOutcome> outcomes(chunks, SearchOutcome::ListCutShort);
+  std::atomic<std::size_t> first_end{chunks};
+  InTwoThreads([&](std::size_t first, std::size_t stride) {
+    ListFile::Slice slice(list, 0, 0, options.block_size);
+    for (std::size_t k = first; k < chunks && k <= first_end; k += stride) {
+      slice.Restart(starts[k], starts[k + 1]);
+      try {
+        outcomes[k] = part(k, LentBy(options, slice));
+      } catch (const std::exception&) {
+        outcomes[k] = SearchOutcome::ListCutShort;
+      }
+      const bool whole = outcomes[k] == SearchOutcome::Listed && slice.read_to_end();
+      for (std::size_t end = first_end; !whole && k < end && !first_end.compare_exchange_weak(end, k);) {
+      }
+    }
+  });
+  const std::size_t end = first_end;
+  return {end, end < chunks ? outcomes[end] : SearchOutcome::Listed};
+}
 
 // The plain search of `ending` in each part.
 PartSearch EndingSearch(std::string_view ending) {
@@ -209,10 +250,28 @@ FinderResult CountList(std::string_view ending, Output& out, const FinderOptions
 }
 
 FinderResult CountParts(const PartSearch& search, Output& out, const FinderOptions& options) {
-  CountingOutput counted;
-  FinderResult result = SearchParts(search, counted, options);
+  ListFile list;
+  if (!list.Open(options.path, ListFile::Access::kReadParts)) return {SearchOutcome::ListMissing};
+  std::size_t lines = 0;
+  std::optional<SearchOutcome> outcome = UnlessSplit(list, options, [&](ListBytes& lender) {
+    CountingSink counted(lines);
+    return search(counted, LentBy(options, lender));
+  });
+  if (!outcome) {
+    // Each chunk counted apart; the count is of the chunks up to the first
+    // that ended the list, that one included.
+    const std::vector<std::size_t> starts = ChunkStarts(list, options);
+    std::vector<std::size_t> counts(starts.size() - 1, 0);
+    const ChunksEnd end = ReadInChunks(list, starts, options, [&](std::size_t k, const WordListOptions& reader) {
+      CountingSink counted(counts[k]);
+      return search(counted, reader);
+    });
+    for (std::size_t k = 0; k < counts.size() && k <= end.chunk; ++k) lines += counts[k];
+    outcome = end.outcome;
+  }
+  FinderResult result{*outcome};
   if (result.outcome == SearchOutcome::Listed || result.outcome == SearchOutcome::ListCutShort) {
-    result.write_failed = !WriteCount(out, counted.lines);
+    result.write_failed = !WriteCount(out, lines);
   }
   return result;
 }
@@ -282,54 +341,31 @@ SearchOutcome HoldParts(const PartHold& hold, LineList& held, const FinderOption
   if (whole) return *whole;
   const std::vector<std::size_t> starts = ChunkStarts(list, options);
   const std::size_t chunks = starts.size() - 1;
-  struct Held {
-    LineList lines;
-    SearchOutcome outcome = SearchOutcome::ListCutShort;
-    bool whole = false;
-  };
-  std::vector<Held> parts(chunks);
-  // The first chunk that ended the list (a SUB, a read error, memory run
-  // out): the chunks after it are not wanted, and are not begun. The ones
-  // before it go on, so it cannot stop the list's reading.
-  std::atomic<std::size_t> first_end{chunks};
-  InTwoThreads([&](std::size_t first, std::size_t stride) {
-    ListFile::Slice slice(list, 0, 0, options.block_size);
-    for (std::size_t k = first; k < chunks && k <= first_end; k += stride) {
-      slice.Restart(starts[k], starts[k + 1]);
-      Held& part = parts[k];
-      try {
-        part.outcome = hold(part.lines, LentBy(options, slice));
-      } catch (const std::exception&) {
-        part.outcome = SearchOutcome::ListCutShort;
-      }
-      // In memory of its own size: what a hold takes at first is room for
-      // a whole list's matches, and every chunk's stands until the end.
-      try {
-        LineList fitted;
-        fitted.Reserve(part.lines.text().size(), part.lines.size());
-        AddLines(part.lines, fitted);
-        part.lines = std::move(fitted);
-      } catch (const std::bad_alloc&) {
-      }
-      part.whole = part.outcome == SearchOutcome::Listed && slice.read_to_end();
-      for (std::size_t end = first_end; !part.whole && k < end && !first_end.compare_exchange_weak(end, k);) {
-      }
+  std::vector<LineList> parts(chunks);
+  const ChunksEnd end = ReadInChunks(list, starts, options, [&](std::size_t k, const WordListOptions& reader) {
+    const SearchOutcome outcome = hold(parts[k], reader);
+    // In memory of its own size: what a hold takes at first is room for
+    // a whole list's matches, and every chunk's stands until the end.
+    try {
+      LineList fitted;
+      fitted.Reserve(parts[k].text().size(), parts[k].size());
+      AddLines(parts[k], fitted);
+      parts[k] = std::move(fitted);
+    } catch (const std::bad_alloc&) {
     }
+    return outcome;
   });
   // In chunk order, up to the first that ended the list.
-  held = std::move(parts[0].lines);
-  for (std::size_t k = 1; k < chunks && parts[k - 1].whole; ++k) {
+  held = std::move(parts[0]);
+  for (std::size_t k = 1; k < chunks && k <= end.chunk; ++k) {
     try {
-      AddLines(parts[k].lines, held);
+      AddLines(parts[k], held);
     } catch (const std::bad_alloc&) {
       return SearchOutcome::ListCutShort;
     }
-    parts[k].lines = LineList();
+    parts[k] = LineList();
   }
-  for (const Held& part : parts) {
-    if (!part.whole) return held.cut_short() ? SearchOutcome::ListCutShort : part.outcome;
-  }
-  return held.cut_short() ? SearchOutcome::ListCutShort : SearchOutcome::Listed;
+  return held.cut_short() ? SearchOutcome::ListCutShort : end.outcome;
 }
 
 }  // namespace versalo

@@ -57,17 +57,18 @@ std::string ModelOutput(std::string_view bytes, std::string_view ending) {
 
 // Searches `path` in chunks of `chunk_size` bytes (by default two halves)
 // wherever it has line breaks to split at, as versalo-find searches a
-// large list.
+// large list; or only counts the matches, as -c does.
 FinderResult SearchInHalves(const std::string& path, std::string_view ending, std::string& out,
                             std::size_t block_size = 256 * 1024,
-                            std::size_t chunk_size = SIZE_MAX) {
+                            std::size_t chunk_size = SIZE_MAX, bool count_only = false) {
   StringOutput output;
   FinderOptions options;
   options.path = path.c_str();
   options.block_size = block_size;
   options.split_from = 0;
   options.chunk_size = chunk_size;
-  const FinderResult result = SearchList(ending, output, options);
+  const FinderResult result =
+      count_only ? CountList(ending, output, options) : SearchList(ending, output, options);
   out = output.text;
   return result;
 }
@@ -88,19 +89,23 @@ void ForRandomLists(unsigned seed, std::size_t max_size,
 }
 
 // Random lists searched in two halves, or in chunks of any size, list what
-// the model lists, in order: a SUB in a chunk ends the list there, and
-// lines that cross a chunk's nominal start are whole.
+// the model lists, in order, and -c counts as many: a SUB in a chunk ends
+// the list there, and lines that cross a chunk's nominal start are whole.
 TEST(SearchListTest, HalvesAgreeWithTheModel) {
   std::uniform_int_distribution<std::size_t> block(1, 700), chunk(1, 1500);
   int round = 0;
   ForRandomLists(11, 5000, [&](const std::string& bytes, const std::string& path, std::mt19937& random) {
     const bool chunked = round++ % 2 != 0;
     for (const char* ending : {"ab", "a\r", "\xE0\xFF"}) {
-      std::string out;
-      const FinderResult result =
-          SearchInHalves(path, ending, out, block(random), chunked ? chunk(random) : SIZE_MAX);
+      const std::size_t chunk_size = chunked ? chunk(random) : SIZE_MAX;
+      std::string out, count;
+      const FinderResult result = SearchInHalves(path, ending, out, block(random), chunk_size);
       ASSERT_EQ(result.outcome, SearchOutcome::Listed);
       ASSERT_EQ(out, ModelOutput(bytes, ending)) << ::testing::PrintToString(bytes);
+      const FinderResult counted = SearchInHalves(path, ending, count, block(random), chunk_size, true);
+      ASSERT_EQ(counted.outcome, SearchOutcome::Listed);
+      ASSERT_EQ(count, std::to_string(testing::ModelMatches(bytes, ending).size()) + "\n")
+          << ::testing::PrintToString(bytes) << " chunk " << chunk_size;
     }
   }, 400);
 }
@@ -120,15 +125,18 @@ TEST(SearchListTest, SecondHalfWaitsForTheFirst) {
   }
 }
 
-// A SUB in the first half ends the list: the second half is dropped.
+// A SUB in the first half ends the list: the second half is dropped, from
+// the list and from its count.
 TEST(SearchListTest, FirstHalfEndingEarlyDropsTheSecond) {
   testing::TempDir dir;
   std::string lines;
   for (int i = 0; i < 20000; ++i) lines += "cat\n";
   const std::string with_sub = dir.Write("sub.txt", "hat\n\x1A" + lines);
-  std::string out;
+  std::string out, count;
   EXPECT_EQ(SearchInHalves(with_sub, "at", out).outcome, SearchOutcome::Listed);
   EXPECT_EQ(out, "hat\n");
+  EXPECT_EQ(SearchInHalves(with_sub, "at", count, 256 * 1024, SIZE_MAX, true).outcome, SearchOutcome::Listed);
+  EXPECT_EQ(count, "1\n");
 }
 
 // Lists that are not mapped (missing, a folder) and endings too short end
