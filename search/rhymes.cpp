@@ -877,10 +877,13 @@ ClosestRhymes GroupClosest(const LineList& list, const RhymeQuery& query, std::s
 
 // The closest rhymes among the candidates, the lines that end with the
 // word's last bytes, in file order or in reverse order when the query asks
-// for it: `candidates`, or with `all` every line of `list` in file order.
+// for it: `candidates`; or with `all` every line of `list`, in file order,
+// or in the order of `candidates` when it is given (all of them, sorted).
 // Each candidate's line is read once, and what it told kept in twelve
 // bytes for the passes after the first, which reading the line again cost
-// more than.
+// more than. Every line is read in file order, where one line's bytes
+// follow another's, and what they told then taken in the order asked:
+// read in a sorted order, each line was a wait on memory.
 ClosestRhymes RankClosest(const LineList& list, const RhymeQuery& query, std::span<const LineNumber> candidates,
                           bool all = false) {
   const std::string& word = query.ending;
@@ -891,12 +894,10 @@ ClosestRhymes RankClosest(const LineList& list, const RhymeQuery& query, std::sp
     LineNumber number;
     std::uint32_t shared, syllables;
   };
-  std::vector<Told> told(all ? list.size() : candidates.size());
-  for (std::size_t i = 0; i < told.size(); ++i) {
-    Told& it = told[i];
-    it.number = all ? static_cast<LineNumber>(i) : candidates[i];
-    const std::string_view line = list.line(it.number);
-    if (line == word) continue;
+  const auto tell = [&](LineNumber number) {
+    Told it{number, 0, 0};
+    const std::string_view line = list.line(number);
+    if (line == word) return it;
     std::size_t shared = kMinEndingLength;
     while (shared < from_end.size() && shared < line.size() &&
            from_end[shared].Has(At(line, line.size() - 1 - shared))) {
@@ -904,6 +905,16 @@ ClosestRhymes RankClosest(const LineList& list, const RhymeQuery& query, std::sp
     }
     it.shared = static_cast<std::uint32_t>(shared);
     it.syllables = static_cast<std::uint32_t>(SyllableCount(line));
+    return it;
+  };
+  std::vector<Told> told(all ? list.size() : candidates.size());
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    told[i] = tell(all ? static_cast<LineNumber>(i) : candidates[i]);
+  }
+  if (all && !candidates.empty()) {
+    std::vector<Told> in_order(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) in_order[i] = told[candidates[i]];
+    told = std::move(in_order);
   }
   return GroupClosest(list, query, told.size(), [&told](std::size_t i) {
     const Told& it = told[i];
@@ -1065,7 +1076,7 @@ ClosestRhymes RankHeld(const LineList& held, const RhymeQuery& query) {
   std::vector<LineNumber> candidates = AllLines(held.size());
   SortFromEnd(candidates, held, [&held](LineNumber line) { return held.line(line); },
               FixedBytes(Compile(ClosestCandidates(query))));
-  return RankClosest(held, query, candidates);
+  return RankClosest(held, query, candidates, true);
 }
 
 ClosestRhymes FindClosestRhymes(const WordListOptions& list_file, const RhymeQuery& query, LineList& held) {
