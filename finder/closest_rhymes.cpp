@@ -13,7 +13,7 @@ FinderResult SearchClosestRhymes(const RhymeQuery& query, bool count_only, Outpu
   const RhymeQuery candidates = ClosestCandidates(query);
   const SearchOutcome outcome = HoldParts(HeldMatchesOf(candidates), held, options);
   if (outcome == SearchOutcome::ListMissing) return {outcome};
-  return WriteHeld(held, RankHeld(held, query).rhymes.lines, outcome, count_only, out, options);
+  return WriteHeld(held, RankHeld(held, query, false).rhymes.lines, outcome, count_only, out, options);
 }
 
 }  // namespace versalo

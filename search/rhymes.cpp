@@ -879,13 +879,16 @@ ClosestRhymes GroupClosest(const LineList& list, const RhymeQuery& query, std::s
 // word's last bytes, in file order or in reverse order when the query asks
 // for it: `candidates`; or with `all` every line of `list`, in file order,
 // or in the order of `candidates` when it is given (all of them, sorted).
+// Without `syllables`, every line counts as one of none, for a query that
+// neither keeps nor orders by syllables and a result whose counts by
+// syllables nobody reads.
 // Each candidate's line is read once, and what it told kept in twelve
 // bytes for the passes after the first, which reading the line again cost
 // more than. Every line is read in file order, where one line's bytes
 // follow another's, and what they told then taken in the order asked:
 // read in a sorted order, each line was a wait on memory.
 ClosestRhymes RankClosest(const LineList& list, const RhymeQuery& query, std::span<const LineNumber> candidates,
-                          bool all = false) {
+                          bool all = false, bool syllables = true) {
   const std::string& word = query.ending;
   const std::vector<Allowed> from_end = WordFromEnd(query);
   // `shared` 0: the word itself, no rhyme (a rhyme shares two bytes or
@@ -904,7 +907,7 @@ ClosestRhymes RankClosest(const LineList& list, const RhymeQuery& query, std::sp
       ++shared;
     }
     it.shared = static_cast<std::uint32_t>(shared);
-    it.syllables = static_cast<std::uint32_t>(SyllableCount(line));
+    if (syllables) it.syllables = static_cast<std::uint32_t>(SyllableCount(line));
     return it;
   };
   std::vector<Told> told(all ? list.size() : candidates.size());
@@ -1069,14 +1072,20 @@ RhymeResult FindRhymes(const WordListOptions& list_file, const RhymeQuery& query
   return result;
 }
 
-ClosestRhymes RankHeld(const LineList& held, const RhymeQuery& query) {
+ClosestRhymes RankHeld(const LineList& held, const RhymeQuery& query, bool by_syllables) {
   // Every line held is a candidate, in file order, or sorted in reverse
-  // order when the query asks for it.
-  if (query.order != ResultOrder::kReverse) return RankClosest(held, query, {}, true);
-  std::vector<LineNumber> candidates = AllLines(held.size());
-  SortFromEnd(candidates, held, [&held](LineNumber line) { return held.line(line); },
-              FixedBytes(Compile(ClosestCandidates(query))));
-  return RankClosest(held, query, candidates, true);
+  // order when the query asks for it. Its syllables are counted only when
+  // something asks for them.
+  const bool syllables = by_syllables || query.order == ResultOrder::kSyllables || !query.syllables.empty();
+  std::vector<LineNumber> candidates;
+  if (query.order == ResultOrder::kReverse) {
+    candidates = AllLines(held.size());
+    SortFromEnd(candidates, held, [&held](LineNumber line) { return held.line(line); },
+                FixedBytes(Compile(ClosestCandidates(query))));
+  }
+  ClosestRhymes closest = RankClosest(held, query, candidates, true, syllables);
+  if (!by_syllables) closest.rhymes.by_syllables.clear();
+  return closest;
 }
 
 ClosestRhymes FindClosestRhymes(const WordListOptions& list_file, const RhymeQuery& query, LineList& held) {

@@ -197,13 +197,14 @@ inline constexpr std::size_t kSharedSortFrom = std::size_t{1} << 18;
 //    two pieces of work.
 //  - ClosestCandidates: the query whose matches are a word's candidates,
 //    its last kMinEndingLength bytes; RankHeld: FindClosestRhymes' result
-//    for `held`, which holds those in file order.
+//    for `held`, which holds those in file order; without `by_syllables`
+//    as OrderHeld.
 // The outcome they give is Listed, or ListCutShort when `held` is.
 SearchOutcome HoldRhymeLines(const RhymeQuery& query, const WordListOptions& list_file, LineList& held);
 RhymeResult OrderHeld(const LineList& held, const RhymeQuery& query, bool by_syllables = true,
                       const BothRunner& both = {});
 RhymeQuery ClosestCandidates(const RhymeQuery& word);
-ClosestRhymes RankHeld(const LineList& held, const RhymeQuery& query);
+ClosestRhymes RankHeld(const LineList& held, const RhymeQuery& query, bool by_syllables = true);
 
 // Whether `query` keeps a line of `syllables` syllables.
 bool KeepsSyllables(const RhymeQuery& query, std::size_t syllables);
