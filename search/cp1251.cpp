@@ -1,6 +1,7 @@
 #include "search/cp1251.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace versalo {
 
@@ -29,7 +30,7 @@ constexpr char32_t kHighHalf[128] = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-char32_t CharOf(unsigned char byte) {
+constexpr char32_t CharOf(unsigned char byte) {
   return byte < 0x80 ? byte : kHighHalf[byte - 0x80];
 }
 
@@ -63,19 +64,36 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
   return c;
 }
 
-char* WriteUtf8(char32_t c, char* out) {
-  if (c < 0x80) {
-    *out++ = static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (c >> 6));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {  // every character of the code page lies below U+10000
-    *out++ = static_cast<char>(0xE0 | (c >> 12));
-    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+// A byte's character in UTF-8: `size` bytes of `bytes`, the rest zeros.
+struct Utf8Of {
+  char bytes[4];
+  unsigned char size;
+};
+
+constexpr Utf8Of EncodeUtf8(char32_t c) {
+  if (c < 0x80) return {{static_cast<char>(c), 0, 0, 0}, 1};
+  if (c < 0x800) {
+    return {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0, 0}, 2};
   }
-  return out;
+  // Every character of the code page lies below U+10000.
+  return {{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (c & 0x3F)), 0},
+          3};
 }
+
+struct Utf8Table {
+  Utf8Of of[256];
+};
+
+constexpr Utf8Table MakeUtf8Table() {
+  Utf8Table table{};
+  for (int byte = 0; byte < 256; ++byte) table.of[byte] = EncodeUtf8(CharOf(static_cast<unsigned char>(byte)));
+  return table;
+}
+
+// Each byte's UTF-8, looked up: a line converts without a branch on its
+// bytes.
+constexpr Utf8Table kUtf8 = MakeUtf8Table();
 
 }  // namespace
 
@@ -99,8 +117,18 @@ void AppendCp1251AsUtf8(std::string_view cp1251, std::string& out) {
 }
 
 char* WriteCp1251AsUtf8(std::string_view cp1251, char* out) {
-  for (const char byte : cp1251) out = WriteUtf8(CharOf(static_cast<unsigned char>(byte)), out);
-  return out;
+  if (cp1251.empty()) return out;
+  // All four bytes of each but the last, whose room the next ones' holds;
+  // of the last, only its own.
+  const std::size_t last = cp1251.size() - 1;
+  for (std::size_t i = 0; i < last; ++i) {
+    const Utf8Of& utf8 = kUtf8.of[static_cast<unsigned char>(cp1251[i])];
+    std::memcpy(out, utf8.bytes, 4);
+    out += utf8.size;
+  }
+  const Utf8Of& utf8 = kUtf8.of[static_cast<unsigned char>(cp1251[last])];
+  std::memcpy(out, utf8.bytes, utf8.size);
+  return out + utf8.size;
 }
 
 }  // namespace versalo

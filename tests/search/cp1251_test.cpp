@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #ifdef __linux__
 #include <iconv.h>
@@ -13,10 +15,15 @@ namespace {
 
 #ifdef __linux__
 // Every byte converts as the C library's own converter does; 0x98, which
-// the code page leaves undefined, becomes U+FFFD.
+// the code page leaves undefined, becomes U+FFFD. So do they all in one
+// text, in two orders, appended after what a string held and written into
+// memory of exactly the size that three bytes a byte take (which the
+// sanitizer build checks).
 TEST(Cp1251Test, AgreesWithIconvOnEveryByte) {
   iconv_t cd = iconv_open("UTF-8", "CP1251");
   ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  // `widest`: the bytes that take three bytes each, which fill that room.
+  std::string all, all_expected, backward, backward_expected, widest, widest_expected;
   for (int byte = 0; byte < 256; ++byte) {
     char in[1] = {static_cast<char>(byte)};
     char out[8] = {};
@@ -28,6 +35,14 @@ TEST(Cp1251Test, AgreesWithIconvOnEveryByte) {
     std::string ours;
     AppendCp1251AsUtf8(std::string(1, static_cast<char>(byte)), ours);
     EXPECT_EQ(ours, expected) << "byte " << byte;
+    all += static_cast<char>(byte);
+    all_expected += expected;
+    backward.insert(backward.begin(), static_cast<char>(byte));
+    backward_expected.insert(0, expected);
+    if (expected.size() == kMostUtf8PerCp1251Byte) {
+      widest += static_cast<char>(byte);
+      widest_expected += expected;
+    }
     if (known) {
       std::string back;
       EXPECT_TRUE(Utf8ToCp1251(expected, back)) << "byte " << byte;
@@ -35,6 +50,16 @@ TEST(Cp1251Test, AgreesWithIconvOnEveryByte) {
     }
   }
   iconv_close(cd);
+  for (const auto& [text, expected] : {std::pair{all, all_expected}, std::pair{backward, backward_expected},
+                                      std::pair{widest, widest_expected}}) {
+    std::string appended = "ab";
+    AppendCp1251AsUtf8(text, appended);
+    EXPECT_EQ(appended, "ab" + expected);
+    const std::size_t room = text.size() * kMostUtf8PerCp1251Byte;
+    const std::unique_ptr<char[]> exact(new char[room]);
+    char* end = WriteCp1251AsUtf8(text, exact.get());
+    EXPECT_EQ(std::string(exact.get(), static_cast<std::size_t>(end - exact.get())), expected);
+  }
 }
 #endif
 
