@@ -625,6 +625,11 @@ bool KeepsSyllables(const RhymeQuery& query, std::size_t syllables) {
 
 namespace {
 
+// Whether `query` leaves lines out or orders them by their syllables.
+bool CountsSyllables(const RhymeQuery& query) {
+  return !query.syllables.empty() || query.order == ResultOrder::kSyllables;
+}
+
 // Counts the matches' syllables (unless neither `by_syllables` nor the
 // query needs them), keeps the counts asked for, and puts the lines in
 // syllables order when the query asks for it; `lines` come in
@@ -636,7 +641,7 @@ void OrderAndCount(const LineList& list, const ReverseIndex* index, const RhymeQ
   std::vector<LineNumber>& lines = result.lines;
   // Each line's count, only when lines are left out or sorted by it (no
   // line that a list can hold has 2^32 vowels).
-  const bool kept_by_count = !query.syllables.empty() || query.order == ResultOrder::kSyllables;
+  const bool kept_by_count = CountsSyllables(query);
   std::vector<std::uint32_t> counts(kept_by_count ? lines.size() : 0);
   for (std::size_t i = 0; i < lines.size() && (kept_by_count || by_syllables); ++i) {
     const std::size_t count = index != nullptr && index->syllables(lines[i]) < 255
@@ -879,16 +884,16 @@ ClosestRhymes GroupClosest(const LineList& list, const RhymeQuery& query, std::s
 // word's last bytes, in file order or in reverse order when the query asks
 // for it: `candidates`; or with `all` every line of `list`, in file order,
 // or in the order of `candidates` when it is given (all of them, sorted).
-// Without `syllables`, every line counts as one of none, for a query that
-// neither keeps nor orders by syllables and a result whose counts by
-// syllables nobody reads.
+// Without `by_syllables` the result's by_syllables stays empty, as in
+// OrderHeld, and no line's syllables are counted unless the query keeps or
+// orders lines by them.
 // Each candidate's line is read once, and what it told kept in twelve
 // bytes for the passes after the first, which reading the line again cost
 // more than. Every line is read in file order, where one line's bytes
 // follow another's, and what they told then taken in the order asked:
 // read in a sorted order, each line was a wait on memory.
 ClosestRhymes RankClosest(const LineList& list, const RhymeQuery& query, std::span<const LineNumber> candidates,
-                          bool all = false, bool syllables = true) {
+                          bool all = false, bool by_syllables = true) {
   const std::string& word = query.ending;
   const std::vector<Allowed> from_end = WordFromEnd(query);
   // `shared` 0: the word itself, no rhyme (a rhyme shares two bytes or
@@ -897,6 +902,7 @@ ClosestRhymes RankClosest(const LineList& list, const RhymeQuery& query, std::sp
     LineNumber number;
     std::uint32_t shared, syllables;
   };
+  const bool syllables = by_syllables || CountsSyllables(query);
   const auto tell = [&](LineNumber number) {
     Told it{number, 0, 0};
     const std::string_view line = list.line(number);
@@ -919,10 +925,12 @@ ClosestRhymes RankClosest(const LineList& list, const RhymeQuery& query, std::sp
     for (std::size_t i = 0; i < candidates.size(); ++i) in_order[i] = told[candidates[i]];
     told = std::move(in_order);
   }
-  return GroupClosest(list, query, told.size(), [&told](std::size_t i) {
+  ClosestRhymes closest = GroupClosest(list, query, told.size(), [&told](std::size_t i) {
     const Told& it = told[i];
     return Rank{it.number, it.shared != 0, it.shared, it.syllables};
   });
+  if (!by_syllables) closest.rhymes.by_syllables.clear();
+  return closest;
 }
 
 // The closest rhymes through the index, reading no candidate's line but
@@ -1074,18 +1082,14 @@ RhymeResult FindRhymes(const WordListOptions& list_file, const RhymeQuery& query
 
 ClosestRhymes RankHeld(const LineList& held, const RhymeQuery& query, bool by_syllables) {
   // Every line held is a candidate, in file order, or sorted in reverse
-  // order when the query asks for it. Its syllables are counted only when
-  // something asks for them.
-  const bool syllables = by_syllables || query.order == ResultOrder::kSyllables || !query.syllables.empty();
+  // order when the query asks for it.
   std::vector<LineNumber> candidates;
   if (query.order == ResultOrder::kReverse) {
     candidates = AllLines(held.size());
     SortFromEnd(candidates, held, [&held](LineNumber line) { return held.line(line); },
                 FixedBytes(Compile(ClosestCandidates(query))));
   }
-  ClosestRhymes closest = RankClosest(held, query, candidates, true, syllables);
-  if (!by_syllables) closest.rhymes.by_syllables.clear();
-  return closest;
+  return RankClosest(held, query, candidates, true, by_syllables);
 }
 
 ClosestRhymes FindClosestRhymes(const WordListOptions& list_file, const RhymeQuery& query, LineList& held) {
