@@ -223,8 +223,7 @@ try {
     await tab.focus("#ending");
     await tab.keyboard.type(last);
     await drawn(tab, ending, before);
-    const { drawnMs, coreMs, readyMs } = await results(tab);
-    return { drawnMs, coreMs, readyMs };
+    return results(tab);
   };
   const keyToDrawn = async (label, ending) => {
     const runsOf = tabs.map(() => []);
