@@ -6,21 +6,13 @@
 #include <vector>
 
 #include "search/cp1251.h"
+#include "tests/finder/string_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace versalo {
 namespace {
 
-class StringOutput : public Output {
- public:
-  bool Write(std::string_view bytes) override {
-    ++writes;
-    text.append(bytes);
-    return true;
-  }
-  std::string text;
-  int writes = 0;
-};
+using testing::StringOutput;
 
 struct LinesCase {
   const char* name;

@@ -15,20 +15,14 @@
 
 #include "finder/closest_rhymes.h"
 #include "finder/held_search.h"
+#include "tests/finder/string_output.h"
 #include "tests/search/line_model.h"
 #include "tests/support/temp_dir.h"
 
 namespace versalo {
 namespace {
 
-class StringOutput : public Output {
- public:
-  bool Write(std::string_view bytes) override {
-    text.append(bytes);
-    return true;
-  }
-  std::string text;
-};
+using testing::StringOutput;
 
 // Output that calls `on_write` before each write, and fails the write when
 // it returns false.
