@@ -1,10 +1,12 @@
 #include "finder/output.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <functional>
+
+#include <unistd.h>
 
 #include "search/cp1251.h"
 
@@ -37,7 +39,15 @@ void CopyBytes(std::string_view text, char* to) {
 }  // namespace
 
 bool StdoutOutput::Write(std::string_view bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  while (!bytes.empty()) {
+    const ssize_t wrote = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  return true;
 }
 
 void OutputSink::Append(std::string_view text) {

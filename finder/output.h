@@ -21,6 +21,9 @@ class Output {
   virtual bool Write(std::string_view bytes) = 0;
 };
 
+// Straight to descriptor 1, a block a write: through stdio, a block that
+// does not end on its buffer's bounds costs two writes, and a copy of its
+// tail into that buffer.
 class StdoutOutput : public Output {
  public:
   bool Write(std::string_view bytes) override;

@@ -124,7 +124,7 @@ check rhymes-pipe $u 0 $'огробище\nлобище\nпасбище\nстъ�
   --rhymes гробище <(cat rhymes.txt)
 check rhymes-missing-list $u 1 '' 'nowhere.txt: cannot be opened' -- --rhymes та nowhere.txt
 # Output that cannot be written: status 3, whichever way the lines were found.
-for args in "--order=reverse та" "--word гладко" "-c та" "--count --sound ад" "--rhymes заплата" \
+for args in "та" "--order=reverse та" "--word гладко" "-c та" "--count --sound ад" "--rhymes заплата" \
   "--rhymes -c та"; do
   LC_ALL=$u "$find_bin" $args >/dev/full 2>/dev/null
   if [[ $? == 3 ]]; then
