@@ -380,11 +380,9 @@ std::size_t LineStartBefore(const char* block, std::size_t from, std::size_t at)
 #ifdef VERSALO_SSE2
   // A word list's lines are short: most starts lie in the first 16 bytes.
   if (Path() != ScanPath::kPlain) {
-    const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
     for (; at - from >= 16; at -= 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at - 16));
-      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
-      if (mask != 0) return at - 16 + static_cast<std::size_t>(std::bit_width(mask));
+      const unsigned lfs = LineFeedsIn16(block + at - 16);
+      if (lfs != 0) return at - 16 + static_cast<std::size_t>(std::bit_width(lfs));
     }
   }
 #endif

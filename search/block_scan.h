@@ -5,10 +5,13 @@
 #ifndef VERSALO_SEARCH_BLOCK_SCAN_H
 #define VERSALO_SEARCH_BLOCK_SCAN_H
 
+#include <bit>
 #include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "search/sse2.h"
 
 namespace versalo {
 
@@ -29,6 +32,32 @@ std::size_t FindNulOrSub(const char* block, std::size_t from, std::size_t end);
 // Where the line that holds the byte before `at` starts: just past the last
 // LF in [from, at) of `block`, or `from` when there is none there.
 std::size_t LineStartBefore(const char* block, std::size_t from, std::size_t at);
+
+#ifdef VERSALO_SSE2
+// Bit n: block[n] is an LF, for the 16 bytes from `block`.
+inline unsigned LineFeedsIn16(const char* block) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+}
+#endif
+
+// LineStartBefore, for a search that asks it of many matches one after
+// another: most of a word list's lines are shorter than 16 bytes, so those
+// bytes before `at` are looked at here, without a call, and only a longer
+// line costs one. `vector`: the passes take a vector path (CurrentScanPath
+// is not kPlain); the plain path looks a byte at a time.
+inline std::size_t LineStartBeforeNear(const char* block, std::size_t from, std::size_t at, bool vector) {
+#ifdef VERSALO_SSE2
+  if (vector && at - from >= 16) {
+    const unsigned lfs = LineFeedsIn16(block + at - 16);
+    if (lfs != 0) return at - 16 + static_cast<std::size_t>(std::bit_width(lfs));
+    at -= 16;  // no break there: the line started before
+  }
+#else
+  (void)vector;
+#endif
+  return LineStartBefore(block, from, at);
+}
 
 // Writes where the LFs in [from, end) of `block` lie, in order, to `at`, at
 // most `most` of them, and returns how many; `from` moves past the last one

@@ -17,11 +17,12 @@ void ScanRun(std::string_view run, std::span<const std::size_t> ends, std::strin
              ResultSink& sink) {
   // The pass has compared the last three bytes already.
   const bool compared = ending.size() <= 3;
+  const bool vector = CurrentScanPath() != ScanPath::kPlain;
   for (const std::size_t end : ends) {
     const std::string_view before = run.substr(0, end);
     if (!compared && !EndsWith(before, ending)) continue;
     // The ending holds no LF, so the line starts before it.
-    sink.Add(before.substr(LineStartBefore(run.data(), 0, end - ending.size())));
+    sink.Add(before.substr(LineStartBeforeNear(run.data(), 0, end - ending.size(), vector)));
   }
 }
 

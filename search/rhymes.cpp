@@ -1118,6 +1118,7 @@ SearchOutcome FindRhymeLines(const RhymeQuery& query, ResultSink& sink,
   // An ending no longer than the tail: the pass has compared each line it
   // finds in full.
   const bool compared = tail && from_end.size() <= (tail->three ? 3u : 2u);
+  const bool vector = CurrentScanPath() != ScanPath::kPlain;  // for LineStartBeforeNear
   // Without them, the last byte of the ending that allows one byte only,
   // and how far it stands from the end: only the lines with it there are
   // compared. Not a CR, which a break may hold, nor a byte no line's text
@@ -1136,7 +1137,7 @@ SearchOutcome FindRhymeLines(const RhymeQuery& query, ResultSink& sink,
     while (reader.NextPlainRun(run, pass, ends)) {
       if (tail) {
         for (const std::size_t end : ends) {
-          const std::size_t start = LineStartBefore(run.data(), 0, end);
+          const std::size_t start = LineStartBeforeNear(run.data(), 0, end, vector);
           const std::string_view line = run.substr(start, end - start);
           if (compared || Matches(line, from_end)) sink.Add(line);
         }
@@ -1170,7 +1171,7 @@ SearchOutcome FindRhymeLines(const RhymeQuery& query, ResultSink& sink,
           from = at + 1;
           continue;
         }
-        look_at(LineStartBefore(run.data(), 0, at), lf);
+        look_at(LineStartBeforeNear(run.data(), 0, at, vector), lf);
         from = lf + 1;
       }
     }

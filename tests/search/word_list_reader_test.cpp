@@ -218,7 +218,9 @@ TEST(WordListReaderTest, PassesStopAtLineEnds) {
 }
 
 // Where a line starts, looking back from a byte of it: the vector path
-// looks 16 bytes at a time, so the breaks stand at and around those edges.
+// looks 16 bytes at a time, and so does the inline look of
+// LineStartBeforeNear before its call, so the breaks stand at and around
+// those edges. Both functions give every answer.
 TEST(WordListReaderTest, LineStartBeforeFindsTheLastBreak) {
   struct Case {
     std::string bytes;
@@ -239,11 +241,21 @@ TEST(WordListReaderTest, LineStartBeforeFindsTheLastBreak) {
       {forty.substr(0, 16) + "\n" + forty, 0, 33, 17},  // the last byte of a step
       {forty.substr(0, 16) + "\n" + forty, 0, 32, 17},
       {"\n" + forty, 2, 41, 2},                // the break is before `from`
+      {forty.substr(0, 20) + "\n" + forty, 0, 21, 21},  // `at` just past a break, far in
+      {forty.substr(0, 20) + "\n" + forty, 4, 36, 21},  // the first byte looked at inline
+      {forty.substr(0, 20) + "\n" + forty, 4, 37, 21},  // just before it: by the call
+      {forty + "\n" + forty, 41, 81, 41},               // the break just before `from`
+      {forty.substr(0, 15), 0, 15, 0},  // lines of 15 and 16 bytes: nothing before
+      {forty.substr(0, 16), 0, 16, 0},  // `from` is read (the sanitizer build checks)
   };
   testing::ForEachScanPath([&](ScanPath scan) {
     for (const Case& c : cases) {
-      EXPECT_EQ(LineStartBefore(c.bytes.data(), c.from, c.at), c.start)
-          << ScanPathName(scan) << " " << ::testing::PrintToString(c.bytes) << " from " << c.from << " at " << c.at;
+      const std::string where =
+          std::string(ScanPathName(scan)) + " " + ::testing::PrintToString(c.bytes) + " from " +
+          std::to_string(c.from) + " at " + std::to_string(c.at);
+      EXPECT_EQ(LineStartBefore(c.bytes.data(), c.from, c.at), c.start) << where;
+      EXPECT_EQ(LineStartBeforeNear(c.bytes.data(), c.from, c.at, scan != ScanPath::kPlain), c.start)
+          << "near, " << where;
     }
   });
 }
