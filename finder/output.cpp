@@ -41,10 +41,8 @@ void CopyBytes(std::string_view text, char* to) {
 bool StdoutOutput::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t wrote = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;  // nothing written is a failure too, not a loop
     bytes.remove_prefix(static_cast<std::size_t>(wrote));
   }
   return true;
