@@ -178,7 +178,9 @@ int main(int argc, char** argv) {
     case versalo::SearchOutcome::Listed:
       break;
   }
-  if (result.write_failed || std::fflush(stdout) != 0) {
+  // The results go to the descriptor itself (StdoutOutput): nothing of
+  // theirs waits in stdio's buffer, and each write's failure is in the result.
+  if (result.write_failed) {
     return Fail(kWriteFailed, "cannot write the results");
   }
   return kListed;
