@@ -245,8 +245,8 @@ TEST(WordListReaderTest, LineStartBeforeFindsTheLastBreak) {
       {forty.substr(0, 20) + "\n" + forty, 4, 36, 21},  // the first byte looked at inline
       {forty.substr(0, 20) + "\n" + forty, 4, 37, 21},  // just before it: by the call
       {forty + "\n" + forty, 41, 81, 41},               // the break just before `from`
-      {forty.substr(0, 15), 0, 15, 0},  // lines of 15 and 16 bytes: nothing before
-      {forty.substr(0, 16), 0, 16, 0},  // `from` is read (the sanitizer build checks)
+      {forty.substr(0, 15), 0, 15, 0},  // lines of 15 and 16 bytes: the inline look
+      {forty.substr(0, 16), 0, 16, 0},  // takes 16 bytes from `from` on, never fewer
   };
   testing::ForEachScanPath([&](ScanPath scan) {
     for (const Case& c : cases) {
