@@ -65,6 +65,15 @@ int Fail(int status, const std::string& message) {
   return status;
 }
 
+// Writes what --help or --version tells; a text that cannot be written is
+// a failure, as results that cannot be are.
+int Say(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    return Fail(kWriteFailed, "cannot write the results");
+  }
+  return kListed;
+}
+
 enum LongOnly { kOrder = 256, kSyllables, kSound, kWord, kRhymes, kHelp, kVersion };
 
 constexpr option kOptions[] = {
@@ -123,8 +132,8 @@ int main(int argc, char** argv) {
       case kWord: word = true; break;
       case kRhymes: rhymes = true; break;
       case 'c': count = true; break;
-      case kHelp: std::fputs(kUsage, stdout); return kListed;
-      case kVersion: std::printf("versalo-find %s\n", VERSALO_VERSION); return kListed;
+      case kHelp: return Say(kUsage);
+      case kVersion: return Say(std::string("versalo-find ") + VERSALO_VERSION + "\n");
       default:
         return Fail(kBadEnding, std::string("unknown option '") + argv[optind - 1] +
                                     "' (an ending that starts with '-' goes after --)");

@@ -123,9 +123,10 @@ check rhymes-no-word $u 2 '' 'exactly one ENDING' -- --rhymes
 check rhymes-pipe $u 0 $'огробище\nлобище\nпасбище\nстълбище\nигрище\nще\n' '^$' -- \
   --rhymes гробище <(cat rhymes.txt)
 check rhymes-missing-list $u 1 '' 'nowhere.txt: cannot be opened' -- --rhymes та nowhere.txt
-# Output that cannot be written: status 3, whichever way the lines were found.
+# Output that cannot be written: status 3, whichever way the lines were found,
+# and for what --help and --version tell.
 for args in "та" "--order=reverse та" "--word гладко" "-c та" "--count --sound ад" "--rhymes заплата" \
-  "--rhymes -c та"; do
+  "--rhymes -c та" "--help" "--version"; do
   LC_ALL=$u "$find_bin" $args >/dev/full 2>/dev/null
   if [[ $? == 3 ]]; then
     passed=$((passed + 1))
