@@ -26,7 +26,12 @@
 // Answers:
 //   {type: "progress", id, done, total}
 //                                bytes of a list read (or downloaded) so far
-//   {type: "started", id}        a search begins
+//   {type: "started", id}        a search begins that may take a while:
+//                                one that reads the list in slices, or a
+//                                word's, whose rhymes are found in one go
+//                                (one the index answers at once says
+//                                nothing: the page has a task less before
+//                                its result)
 //   {type: "list", id, ok, encoding, lines, ms}
 //                                ok: false when the list could not be read
 //                                (the one before stays); encoding:
@@ -306,10 +311,10 @@ const messagesTaken = () => new Promise((resolve) => {
 
 async function search({ id, ending, word, patterns, sound, order, syllables, firstRows }) {
   const module = await core;
-  postMessage({ type: "started", id });
   const start = performance.now();
   const options = [sound ? 1 : 0, ORDERS[order] ?? 0, (syllables ?? []).join(",")];
   if (word) {
+    postMessage({ type: "started", id });
     const status = wordEndings(module, id, ending);
     if (status !== "listed") return answer(id, start, { status, count: 0, text: "", bySyllables: [] });
     const found = STATUS[module.ccall("versalo_closest_rhymes", "number", ["string", "number", "number", "string"],
@@ -320,6 +325,7 @@ async function search({ id, ending, word, patterns, sound, order, syllables, fir
   let status = STATUS[module.ccall("versalo_search", "number",
                                    ["string", "number", "number", "number", "string"],
                                    [ending, patterns ? 1 : 0, ...options])];
+  if (status === "running") postMessage({ type: "started", id });
   while (status === "running") {
     await messagesTaken();
     if (id !== latestSearch) {
