@@ -81,7 +81,15 @@ const rowTop = (r) => (scaled() ? list.scrollTop + (r - topRow) * ROW : r * ROW)
 
 let shownId = null; // the search whose rows the list shows
 const drawn = new Map(); // row number: its element
+// Rows that still show older results: each is drawn again for the new
+// results, or goes, the next time the rows are drawn.
+let stale = new Set();
 
+// A row element for what row `at` shows. An entry's row is drawn again in
+// place for another entry (new results show in the rows there were): its
+// element and its mark stay, and only their text and the attributes that
+// name the entry change, so that a key does not make the browser build and
+// style a screenful of new elements.
 function makeRow(at) {
   const row = document.createElement("div");
   row.className = "row";
@@ -93,19 +101,23 @@ function makeRow(at) {
     row.textContent = `-${ending} · ${formatNumber(count)}`;
     return row;
   }
-  const text = entryText(at.entry);
   row.setAttribute("role", "option");
-  row.dataset.index = String(at.entry);
-  row.id = `row-${at.entry}`;
+  row.append("", document.createElement("mark"));
+  fillEntryRow(row, at.entry);
+  return row;
+}
+
+function fillEntryRow(row, entry) {
+  const text = entryText(entry);
+  row.dataset.index = String(entry);
+  row.id = `row-${entry}`;
   // The matched ending stands out, one character a byte of it: the shared
   // ending of its group for closest rhymes.
   const { results } = state;
-  const marked = [...(results.word ? results.groups[groupOf(at.entry)].ending : results.ending)].length;
+  const marked = [...(results.word ? results.groups[groupOf(entry)].ending : results.ending)].length;
   const cut = Math.max(0, text.length - marked);
-  const mark = document.createElement("mark");
-  mark.textContent = text.slice(cut);
-  row.append(text.slice(0, cut), mark);
-  return row;
+  row.firstChild.data = text.slice(0, cut);
+  row.lastChild.textContent = text.slice(cut);
 }
 
 // Draws the rows in view, and the active entry's, and nothing else: the
@@ -128,12 +140,22 @@ function drawRows({ scrollTop = list.scrollTop, height = list.clientHeight } = {
   }
   for (const r of wanted) {
     const at = atRow(r);
-    // A row whose text has not come yet is drawn once it comes.
+    let row = drawn.get(r);
+    // A row whose text has not come yet is drawn once it comes; one of
+    // older results that stood there goes meanwhile.
     if (at.entry !== undefined && entryText(at.entry) === undefined) {
+      if (stale.delete(row)) { row.remove(); drawn.delete(r); }
       askChunk(Math.floor(at.entry / CHUNK_ROWS));
       continue;
     }
-    let row = drawn.get(r);
+    if (stale.delete(row)) {
+      if (at.entry !== undefined && row.getAttribute("role") === "option") {
+        fillEntryRow(row, at.entry);
+      } else {
+        row.remove();
+        row = null;
+      }
+    }
     if (!row) {
       row = makeRow(at);
       list.appendChild(row);
@@ -150,7 +172,7 @@ function drawRows({ scrollTop = list.scrollTop, height = list.clientHeight } = {
   else list.removeAttribute("aria-activedescendant");
 }
 
-// New results: the rows of the old are gone, the view is at the top. Once
+// New results: the rows there were show them, the view is at the top. Once
 // the next frame is painted, the time from the key to the results seen is
 // measured, with the time from the key to their rows drawn into the page
 // (readyMs: the rest is the wait for that frame, and the frame).
@@ -164,8 +186,7 @@ function drawResults() {
     headings.push(entries + headings.length);
     entries += count;
   }
-  for (const row of drawn.values()) row.remove();
-  drawn.clear();
+  stale = new Set(drawn.values());
   spacer.style.height = `${Math.min(rowCount() * ROW, MAX_HEIGHT)}px`;
   // Setting the scroll position lays the page out at once: while one
   // types, the view is at the top already, and is left alone.

@@ -136,6 +136,49 @@ describe("the Bulgarian list", () => {
     assert.equal(await text(page, "#count"), "Намерени: 111");
   });
 
+  test("new results show in the rows there were: each row its own entry, mark and place", async () => {
+    // Every row drawn, against the entries of `ending` as versalo-find
+    // lists them.
+    const rowsShow = async (ending) => {
+      const expected = find(bulgarian, ending);
+      const drawnRows = await page.$$eval("#results .row", (all) => all.map((row) => ({
+        index: Number(row.dataset.index), id: row.id, role: row.getAttribute("role"), text: row.textContent,
+        mark: row.querySelector("mark")?.textContent, top: row.offsetTop,
+        posinset: row.getAttribute("aria-posinset"), setsize: row.getAttribute("aria-setsize"),
+      })));
+      assert.ok(drawnRows.length > 0);
+      assert.equal(new Set(drawnRows.map((row) => row.index)).size, drawnRows.length, "one row an entry");
+      for (const row of drawnRows) {
+        assert.equal(row.role, "option");
+        assert.equal(row.text, expected[row.index], `row ${row.index} of ${ending}`);
+        assert.equal(row.mark, row.text.slice(-[...ending].length));
+        assert.equal(row.id, `row-${row.index}`);
+        assert.equal(row.posinset, String(row.index + 1));
+        assert.equal(row.setsize, String(expected.length));
+      }
+      // Each in its place: one row height below the one before.
+      const placed = drawnRows.sort((a, b) => a.index - b.index);
+      for (let k = 1; k < placed.length; ++k) {
+        const step = (placed[k].top - placed[k - 1].top) / (placed[k].index - placed[k - 1].index);
+        assert.ok(Math.abs(step - 24) < 0.5, `row ${placed[k].index} of ${ending} at ${placed[k].top}`);
+      }
+      return placed.map((row) => row.index);
+    };
+    // Many results scrolled down, then few; then many again, and fewer
+    // than a screen; each from the top.
+    await typeEnding(page, "та");
+    await page.$eval("#results", (list) => { list.scrollTop = 42000 * 24; });
+    await page.waitForSelector("#row-42000");
+    await rowsShow("та");
+    for (const ending of ["ище", "ина", "ълче", "та"]) {
+      await typeEnding(page, ending);
+      const shown = await rowsShow(ending);
+      // From the top, with no gap; the 3 of ълче and no more.
+      assert.deepEqual(shown, shown.map((_, k) => k));
+      if (ending === "ълче") assert.deepEqual(shown, [0, 1, 2]);
+    }
+  });
+
   test("a letter that Windows-1251 cannot write is said, not missed", async () => {
     await page.$eval("#ending", (box) => { box.focus(); box.select(); });
     await page.type("#ending", "ta語");
@@ -354,13 +397,15 @@ describe("a word's closest rhymes", () => {
     if (await page.$eval("#word", (box) => box.checked)) await page.click("#word");
   });
 
+  const grouped = [
+    ["-ладко · 2", "presentation"], ["сладко", "option"], ["прохладко", "option"],
+    ["-дко · 1", "presentation"], ["рядко", "option"],
+    ["-ко · 2", "presentation"], ["близко", "option"], ["ко", "option"],
+  ];
+
   test("come in groups, the longest shared ending first, each under a heading row", async () => {
     assert.deepEqual(await entries(page), rhymes);
-    assert.deepEqual(await onScreen(page), [
-      ["-ладко · 2", "presentation"], ["сладко", "option"], ["прохладко", "option"],
-      ["-дко · 1", "presentation"], ["рядко", "option"],
-      ["-ко · 2", "presentation"], ["близко", "option"], ["ко", "option"],
-    ]);
+    assert.deepEqual(await onScreen(page), grouped);
     // Each row marks the ending it shares with the word.
     assert.deepEqual(await page.$$eval("#results .row mark", (all) => all.map((mark) => mark.textContent)),
                      ["ладко", "ладко", "дко", "ко", "ко"]);
@@ -368,6 +413,21 @@ describe("a word's closest rhymes", () => {
     // The word's endings stay above the list, as buttons.
     assert.deepEqual(await page.$$eval("#endings button", (all) => all.map((b) => b.textContent)),
                      ["-ко: 6", "-дко: 4", "-адко: 3", "-ладко: 3", "-гладко: 1"]);
+  });
+
+  test("give way to the rows of the word as an ending, and come back, in the rows there were", async () => {
+    const step = async (act) => {
+      const before = await shownCount(page);
+      await act();
+      await drawn(page, "гладко", before);
+    };
+    await step(() => page.click("#word"));
+    assert.deepEqual(await onScreen(page), [["гладко", "option"]]);
+    assert.equal(await page.$$eval("#results .row.heading", (all) => all.length), 0);
+    await step(() => page.click("#word"));
+    assert.deepEqual(await onScreen(page), grouped);
+    assert.deepEqual(await page.$$eval("#results .row[role=option]", (all) => all.map((row) => row.dataset.index).sort()),
+                     ["0", "1", "2", "3", "4"]);
   });
 
   test("the keys skip heading rows, and neither a click nor Ctrl+A selects one", async () => {
