@@ -43,17 +43,21 @@ wordChoice.addEventListener("change", () => {
 
 function drawQuery() {
   const { ending, order, sound, word } = state.query;
+  // Only what differs is set: the page is laid out again for each change,
+  // on every key.
   if (input.value !== ending) input.value = ending;
-  orderChoice.value = order;
-  soundChoice.checked = sound;
-  wordChoice.checked = word;
-  endingsList.hidden = !word || state.endings === null;
-  drawCount();
+  if (orderChoice.value !== order) orderChoice.value = order;
+  if (soundChoice.checked !== sound) soundChoice.checked = sound;
+  if (wordChoice.checked !== word) wordChoice.checked = word;
+  const noEndings = !word || state.endings === null;
+  if (endingsList.hidden !== noEndings) endingsList.hidden = noEndings;
+  drawCountSoon();
 }
 
 // How many entries the list shows, and, while the box holds another
 // ending, which ending they are for.
 function drawCount() {
+  clearTimeout(countDue);
   const { results } = state;
   if (!results) {
     countText.textContent = "";
@@ -63,20 +67,45 @@ function drawCount() {
   countText.textContent = input.value === results.ending ? found : `${found} за „${results.ending}“`;
 }
 
+// A change of the query changes the count line only once the new results
+// are a while in coming (a large list of one's own): a typist's come
+// within a frame or two, and saying at every key that the list is still
+// the last ending's would lay the page out once more before the results,
+// and have a screen reader read out a count that is about to go.
+const COUNT_WAITS_MS = 150;
+let countDue = 0;
+function drawCountSoon() {
+  clearTimeout(countDue);
+  countDue = setTimeout(drawCount, COUNT_WAITS_MS);
+}
+
 // The matches by syllables, each a box that keeps or leaves out that count:
-// one line, which scrolls sideways when it is longer than the screen.
+// one line, which scrolls sideways when it is longer than the screen. The
+// boxes there are stay, with their count and text changed: new results
+// come at every key, and new boxes cost the frame more to lay out.
+const syllableBoxes = syllablesBox.getElementsByTagName("label");
 function drawSyllables() {
   const kept = state.query.syllables;
   const counts = (state.results?.bySyllables ?? []).map((n, k) => [k, n]).filter(([, n]) => n > 0);
-  syllablesBox.replaceChildren(...counts.flatMap(([k, n], i) => {
+  while (syllableBoxes.length > counts.length) {
+    const label = syllableBoxes[syllableBoxes.length - 1];
+    if (label.previousSibling) label.previousSibling.remove(); // the " · " before it
+    label.remove();
+  }
+  while (syllableBoxes.length < counts.length) {
     const label = document.createElement("label");
     const box = document.createElement("input");
     box.type = "checkbox";
+    label.append(box, "");
+    if (syllableBoxes.length > 0) syllablesBox.append(" · ");
+    syllablesBox.append(label);
+  }
+  for (const [i, [k, n]] of counts.entries()) {
+    const label = syllableBoxes[i], box = label.firstChild;
     box.value = String(k);
     box.checked = kept === null || kept.includes(k);
-    label.append(box, `${SYLLABLES(k)}: ${formatNumber(n)}`);
-    return i > 0 ? [" · ", label] : [label];
-  }));
+    label.lastChild.data = `${SYLLABLES(k)}: ${formatNumber(n)}`;
+  }
 }
 syllablesBox.addEventListener("change", () => {
   const boxes = [...syllablesBox.querySelectorAll("input")];
@@ -120,7 +149,9 @@ function drawList() {
 watch(["query"], drawQuery);
 watch(["results"], () => { drawCount(); drawSyllables(); });
 watch(["endings"], drawEndings);
-watch(["message"], () => { message.textContent = state.message; });
+watch(["message"], () => {
+  if (message.textContent !== state.message) message.textContent = state.message;
+});
 watch(["list"], drawList);
 
 // A list of the user's own, from the picker or dropped on the page. It is

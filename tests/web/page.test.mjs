@@ -127,13 +127,17 @@ describe("the Bulgarian list", () => {
     await typeEnding(page, "ище");
     assert.equal(await text(page, "#count"), "Намерени: 111");
     // Too short to search: the list stays, and says what it is for.
+    // Said once the list has stood a moment for the other ending (not at
+    // every key of a typist, whose results come within a frame or two).
+    const counted = (said) => page.waitForFunction((said) => document.querySelector("#count").textContent === said,
+                                                   {}, said);
     await page.$eval("#ending", (box) => { box.focus(); box.select(); });
     await page.type("#ending", "щ");
-    assert.equal(await text(page, "#count"), "Намерени: 111 за „ище“");
+    await counted("Намерени: 111 за „ище“");
     await page.keyboard.press("Backspace");
-    assert.equal(await text(page, "#count"), "Намерени: 111 за „ище“");
+    await counted("Намерени: 111 за „ище“");
     await setEnding(page, "ище", { input: true });
-    assert.equal(await text(page, "#count"), "Намерени: 111");
+    await counted("Намерени: 111");
   });
 
   test("new results show in the rows there were: each row its own entry, mark and place", async () => {
@@ -311,8 +315,15 @@ describe("rhymes beyond the ending", () => {
     const kept = await page.$$eval("#syllables input:checked", (boxes) => boxes.map((b) => b.value));
     assert.deepEqual(await entries(page),
                      findWith(["--order=syllables", "--sound", `--syllables=${kept.join(",")}`, "--", "ад"]));
-    // Back to every count, file order, no sound.
-    await change("ад", () => page.click('#syllables input[value="1"]'));
+    // Back to every count, file order, no sound. The boxes stay as new
+    // results come: the one toggled from the keyboard keeps the focus.
+    await change("ад", async () => {
+      await page.focus('#syllables input[value="1"]');
+      await page.keyboard.press(" ");
+    });
+    assert.deepEqual(await page.evaluate(() => [document.activeElement.closest("#syllables") !== null,
+                                                document.activeElement.value, document.activeElement.checked]),
+                     [true, "1", true]);
     await change("ад", () => page.click("#sound"));
     await change("ад", () => page.select("#order", "file"));
     assert.deepEqual(await entries(page), findWith(["--", "ад"]));
