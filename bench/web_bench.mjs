@@ -210,6 +210,11 @@ try {
   // first (else it would come at about the same moment of each, just after
   // the frame in which the page answered puppeteer), and the runs are at
   // least 21.
+  //   The wait for the results is set up in the page before the key, and
+  // is told by the page's own measure: puppeteer's waitForFunction, asked
+  // for after the key, sends its commands to the page while the page
+  // answers the key, and looks at the page in every frame, which adds the
+  // harness's work to the time measured.
   const FRAME_MS = 1000 / 60;
   const keyRuns = Math.max(runs, 21);
   const keyOnce = async (tab, ending) => {
@@ -218,11 +223,27 @@ try {
     let before = await shownCount(tab);
     await setEnding(tab, head, { input: true });
     if ([...head].length >= 2) await drawn(tab, head, before);
-    await new Promise((done) => setTimeout(done, Math.random() * FRAME_MS));
     before = await shownCount(tab);
     await tab.focus("#ending");
+    await tab.evaluate((ending, before) => {
+      window.benchDrawn = new Promise((resolve) => {
+        const observer = new PerformanceObserver(() => {
+          const all = performance.getEntriesByName("versalo:drawn");
+          if (all.length > before && all.at(-1).detail.ending === ending) {
+            observer.disconnect();
+            resolve();
+          }
+        });
+        observer.observe({ type: "measure" });
+      });
+    }, ending, before);
+    const seen = tab.evaluate(() => window.benchDrawn);
+    await new Promise((done) => setTimeout(done, Math.random() * FRAME_MS));
     await tab.keyboard.type(last);
-    await drawn(tab, ending, before);
+    let timer;
+    await Promise.race([seen, new Promise((_, fail) => {
+      timer = setTimeout(() => fail(new Error(`no results of ${ending} drawn`)), 30000);
+    })]).finally(() => clearTimeout(timer));
     return results(tab);
   };
   const keyToDrawn = async (label, ending) => {
