@@ -43,8 +43,8 @@ wordChoice.addEventListener("change", () => {
 
 function drawQuery() {
   const { ending, order, sound, word } = state.query;
-  // Only what differs is set: the page is laid out again for each change,
-  // on every key.
+  // Only what differs is set: each setting has the browser lay the page
+  // out again, and the query changes at every key.
   if (input.value !== ending) input.value = ending;
   if (orderChoice.value !== order) orderChoice.value = order;
   if (soundChoice.checked !== sound) soundChoice.checked = sound;
@@ -81,8 +81,9 @@ function drawCountSoon() {
 
 // The matches by syllables, each a box that keeps or leaves out that count:
 // one line, which scrolls sideways when it is longer than the screen. The
-// boxes there are stay, with their count and text changed: new results
-// come at every key, and new boxes cost the frame more to lay out.
+// boxes there are stay, their counts and text changed, when new results
+// come (at every key): the box just toggled keeps the focus, and no new
+// elements are made.
 const syllableBoxes = syllablesBox.getElementsByTagName("label");
 function drawSyllables() {
   const kept = state.query.syllables;
