@@ -76,6 +76,16 @@ bool OutputSink::Lent(std::string_view line) const {
 
 void OutputSink::Add(std::string_view line) {
   if (failed_) return;
+  // Most lines are words: copied with their LF at once, without asking
+  // for room, which the buffer keeps past kFlushAt for them.
+  if (!utf8_ && line.size() < kSpare && !Lent(line)) {
+    char* to = buffer_.get() + used_;
+    CopyBytes(line, to);
+    to[line.size()] = '\n';
+    used_ += line.size() + 1;
+    if (used_ >= kFlushAt) Flush();
+    return;
+  }
   if (Lent(line)) {
     const std::size_t start = used_;
     Append(line);

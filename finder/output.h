@@ -48,7 +48,7 @@ class OutputSink : public ResultSink {
   // `list` is the list the lines come from, when it is mapped or may be
   // stopped; none in tests of the output alone.
   OutputSink(bool utf8, Output& out, ListFile* list = nullptr)
-      : utf8_(utf8), out_(out), list_(list), buffer_(new char[kFlushAt + 256]), capacity_(kFlushAt + 256) {
+      : utf8_(utf8), out_(out), list_(list), buffer_(new char[kFlushAt + kSpare]), capacity_(kFlushAt + kSpare) {
     Prefault(buffer_.get(), capacity_);
   }
   ~OutputSink() override { Flush(); }
@@ -60,6 +60,9 @@ class OutputSink : public ResultSink {
 
  private:
   static constexpr std::size_t kFlushAt = 64 * 1024;
+  // Room past kFlushAt: used_ stays below kFlushAt between calls, so a
+  // line shorter than this fits with its LF without a look at the room.
+  static constexpr std::size_t kSpare = 256;
   // Appends line text to the buffer, converted when asked.
   void Append(std::string_view text);
   // Room for `count` more bytes at the buffer's end, which grows when it

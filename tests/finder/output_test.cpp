@@ -30,6 +30,9 @@ TEST(OutputSinkTest, WritesEveryLineWholeAndInOrder) {
       {"short lines", std::vector<std::size_t>(20000, 7)},
       {"every size of a word", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 31, 32, 33}},
       {"up to the flush point", {k - 1, 0, 5, k - 2, 1, 3}},
+      // A line (with its LF) of k - 1 bytes leaves the buffer one short of
+      // the flush point: the next fills the room past it, or would overfill it.
+      {"past the flush point", {k - 2, 255, k - 2, 256, k - 2, 257, k - 2, 300}},
       {"longer than the buffer", {3, k + 300, 2, 5 * k + 17, 9}},
       {"long after a full buffer", {k / 2, k / 2 - 1, 3 * k, k / 3, 200000}},
       {"long after a few short", {1000, 3 * k, 40, 1000, k + 1, 2}},
