@@ -193,9 +193,11 @@ inline std::uint64_t EndKey(std::string_view line, std::size_t skip, const char*
     if (static_cast<std::size_t>(end - readable) >= skip + 8) {
       std::uint64_t key;
       std::memcpy(&key, end - skip - 8, 8);
-      const std::size_t in_line = line.size() > skip ? line.size() - skip : 0;
-      if (in_line >= 8) return key;
-      return in_line == 0 ? 0 : key & ~std::uint64_t{0} << 8 * (8 - in_line);
+      // The top `in_line` bytes kept, without a branch: whether a line is
+      // longer than the key is a coin toss in a dictionary.
+      const std::size_t in_line = std::min<std::size_t>(line.size() > skip ? line.size() - skip : 0, 8);
+      const std::uint64_t kept = ~std::uint64_t{0} << ((64 - 8 * in_line) & 63);
+      return key & kept & (0 - static_cast<std::uint64_t>(in_line != 0));
     }
   }
   return EndKeyByBytes(line, skip);
