@@ -76,9 +76,10 @@ bool OutputSink::Lent(std::string_view line) const {
 
 void OutputSink::Add(std::string_view line) {
   if (failed_) return;
+  const bool lent = Lent(line);
   // Most lines are words: copied with their LF at once, without asking
   // for room, which the buffer keeps past kFlushAt for them.
-  if (!utf8_ && line.size() < kSpare && !Lent(line)) {
+  if (!utf8_ && line.size() < kSpare && !lent) {
     char* to = buffer_.get() + used_;
     CopyBytes(line, to);
     to[line.size()] = '\n';
@@ -86,7 +87,7 @@ void OutputSink::Add(std::string_view line) {
     if (used_ >= kFlushAt) Flush();
     return;
   }
-  if (Lent(line)) {
+  if (lent) {
     const std::size_t start = used_;
     Append(line);
     if (std::memchr(buffer_.get() + start, '\0', used_ - start) != nullptr) {
