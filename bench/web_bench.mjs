@@ -10,9 +10,10 @@
 //  - the list's index: how long it took to build, and its bytes a line;
 //  - from a key press to the results drawn, for a rare, a middling and a
 //    common ending, in each order and by sound, and for the closest rhymes
-//    of three words (medians of RUNS, at least 21, each key at a random
+//    of three words (medians of RUNS, at least 41, each key at a random
 //    moment of a frame; with --before, the older build's page in the same
-//    rounds);
+//    rounds), and the same for a page that only sends the key's text to a
+//    worker and back: the browser's own part;
 //  - the peak memory of the tab's renderer process, and the site's size;
 //  - a first visit on Chromium's "Slow 4G" throttling: when the page shows
 //    it is loading, when the first results of ище are drawn (in rounds, and
@@ -208,15 +209,16 @@ try {
   // typist's key comes at any moment of a frame, and what the key costs
   // depends on how long it waits for the next: each key waits up to a frame
   // first (else it would come at about the same moment of each, just after
-  // the frame in which the page answered puppeteer), and the runs are at
-  // least 21.
+  // the frame in which the page answered puppeteer). Where in the frame it
+  // comes decides most of the time, so the runs are at least 41: medians of
+  // 21 keys of the same page swung from 12.8 to 21.2 ms between runs here.
   //   The wait for the results is set up in the page before the key, and
   // is told by the page's own measure: puppeteer's waitForFunction, asked
   // for after the key, sends its commands to the page while the page
   // answers the key, and looks at the page in every frame, which adds the
   // harness's work to the time measured.
   const FRAME_MS = 1000 / 60;
-  const keyRuns = Math.max(runs, 21);
+  const keyRuns = Math.max(runs, 41);
   const keyOnce = async (tab, ending) => {
     const head = ending.slice(0, -1), last = ending.slice(-1);
     await tab.bringToFront();
@@ -280,6 +282,50 @@ try {
   for (const word of ["гробище", "картина", "работа"]) await keyToDrawn("closest rhymes of the word", word);
   await page.click("#word");
   await beforeContext?.close();
+  // The browser's own part of that time, on this machine: a page that only
+  // sends the box's text to a worker, which sends it straight back, and
+  // writes it into a line, measured as the page measures its results. Its
+  // keys, too, wait for the next frame, and the frame is drawn; what the
+  // page takes beyond this is its own.
+  {
+    const folder = mkdtempSync(join(tmpdir(), "versalo-bench-"));
+    writeFileSync(join(folder, "index.html"), '<!doctype html><meta charset="utf-8"><title>echo</title>' +
+                  '<input id="ending"><p id="out"></p><script type="module" src="echo.js"></script>\n');
+    writeFileSync(join(folder, "echo_worker.js"), "onmessage = ({ data }) => postMessage(data);\n");
+    writeFileSync(join(folder, "echo.js"), `
+const worker = new Worker("echo_worker.js");
+const box = document.getElementById("ending"), out = document.getElementById("out");
+let at = 0;
+box.addEventListener("input", (event) => {
+  at = event.timeStamp;
+  worker.postMessage(box.value);
+});
+worker.onmessage = ({ data: ending }) => {
+  out.textContent = ending;
+  const start = at, readyMs = performance.now() - at;
+  requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => performance.measure("versalo:drawn", { start, detail: { ending, count: 1, coreMs: 0, readyMs } });
+    channel.port2.postMessage(null);
+  });
+};
+`);
+    const echo = await serve(folder);
+    const context = await browser.createBrowserContext(); // a renderer of its own
+    const tab = await context.newPage();
+    await tab.goto(echo.url);
+    const runsOf = [];
+    for (let run = 0; run < keyRuns; ++run) runsOf.push(await keyOnce(tab, "ище"));
+    const drawnMs = runsOf.map((run) => run.drawnMs);
+    console.log("key to drawn, the browser's own part: a page that only sends the text to a worker and back, and " +
+                "writes it: median %s ms (in the page by %s ms), min %s, max %s; %d of %d within a frame",
+                median(drawnMs).toFixed(1), median(runsOf.map((run) => run.readyMs)).toFixed(1),
+                Math.min(...drawnMs).toFixed(1), Math.max(...drawnMs).toFixed(1),
+                drawnMs.filter((ms) => ms <= FRAME_MS).length, drawnMs.length);
+    await context.close();
+    await echo.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
   console.log("peak memory of the tab's renderer process: %s MiB", rendererPeakMiB(browser).toFixed(0));
   const sizes = Object.fromEntries(readdirSync(site).map((name) => [name, statSync(join(site, name)).size]));
   const total = Object.values(sizes).reduce((sum, size) => sum + size, 0);
