@@ -22,14 +22,20 @@ export const lengthOf = (ending) => [...ending].length;
 // Rows as the worker sends them: each followed by LF.
 const linesOf = (text) => (text === "" ? [] : text.slice(0, -1).split("\n"));
 
-// Numbers are written the Bulgarian way, by one formatter: toLocaleString
-// makes a new one for every number (30 µs or more each, a millisecond of a
-// search's results). The browser loads what it takes the first time (a
-// tenth of a second here), so it is made once the page has painted, while
-// the list comes, instead of when the first results do.
-let numbers = null;
-export const formatNumber = (n) => (numbers ??= new Intl.NumberFormat("bg-BG")).format(n);
-afterNextPaint(() => formatNumber(0));
+// A count written the Bulgarian way, as Intl.NumberFormat("bg-BG") writes
+// it: from five digits up, in groups of three from the right with a
+// no-break space between (1234, 12 345). The page writes only counts, whole
+// numbers from 0 up, so it needs none of the locale's data, which the
+// browser's first Bulgarian formatter loads: that held the page's main
+// thread for 31 to 46 ms here, in the very moments when the downloads'
+// bytes go to the worker through it, and the first results came later.
+export function formatNumber(n) {
+  const digits = String(n);
+  if (digits.length < 5) return digits;
+  let written = digits.slice(0, digits.length % 3 || 3);
+  for (let at = written.length; at < digits.length; at += 3) written += `\u00a0${digits.slice(at, at + 3)}`;
+  return written;
+}
 let nextId = 1;
 // The latest search asked for: its query, and when the key that asked came.
 // Answers to older ones are dropped.

@@ -140,6 +140,18 @@ describe("the Bulgarian list", () => {
     await counted("Намерени: 111");
   });
 
+  test("counts are written as the browser's own Bulgarian formatting writes them", async () => {
+    await typeEnding(page, "та");
+    assert.equal(await text(page, "#count"), "Намерени: 84\u00a0176");
+    const written = await page.evaluate(async () => {
+      const { formatNumber } = await import(new URL("core_client.js", location.href));
+      const bulgarian = new Intl.NumberFormat("bg-BG");
+      return [0, 7, 999, 1000, 1234, 9999, 10000, 12345, 84176, 99999, 100000, 999999, 1000000, 8600000,
+              2 ** 32 - 1].map((n) => [n, formatNumber(n), bulgarian.format(n)]);
+    });
+    for (const [n, ours, browsers] of written) assert.equal(ours, browsers, `${n}`);
+  });
+
   test("new results show in the rows there were: each row its own entry, mark and place", async () => {
     // Every row drawn, against the entries of `ending` as versalo-find
     // lists them.
