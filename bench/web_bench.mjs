@@ -26,6 +26,7 @@
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { gunzipSync } from "node:zlib";
 
 import { frontDecode } from "../web/front_coding.mjs";
@@ -218,6 +219,8 @@ try {
   // answers the key, and looks at the page in every frame, which adds the
   // harness's work to the time measured.
   const FRAME_MS = 1000 / 60;
+  const frameSpread = (drawnMs) => `min ${Math.min(...drawnMs).toFixed(1)}, max ${Math.max(...drawnMs).toFixed(1)}; ` +
+    `${drawnMs.filter((ms) => ms <= FRAME_MS).length} of ${drawnMs.length} within a frame (${FRAME_MS.toFixed(1)} ms)`;
   const keyRuns = Math.max(runs, 41);
   const keyOnce = async (tab, ending) => {
     const head = ending.slice(0, -1), last = ending.slice(-1);
@@ -258,11 +261,10 @@ try {
       const of = (key) => runsOf[k].map((run) => run[key]);
       const drawnMs = of("drawnMs"), readyMs = of("readyMs").filter((ms) => ms !== undefined);
       console.log("key to results drawn, %s, %s (%d matches), %s: median %s ms (core %s ms; rows in the page " +
-                  "by %s ms), min %s, max %s; %d of %d within a frame (%s ms), goal: the median within one",
+                  "by %s ms), %s, goal: the median within one",
                   label, ending, await results(tab, "count"), name, median(drawnMs).toFixed(1),
                   median(of("coreMs")).toFixed(1), readyMs.length > 0 ? median(readyMs).toFixed(1) : "-",
-                  Math.min(...drawnMs).toFixed(1), Math.max(...drawnMs).toFixed(1),
-                  drawnMs.filter((ms) => ms <= FRAME_MS).length, drawnMs.length, FRAME_MS.toFixed(1));
+                  frameSpread(drawnMs));
     }
   };
   const settings = [["file", false], ["reverse", false], ["syllables", false], ["file", true]];
@@ -288,29 +290,7 @@ try {
   // keys, too, wait for the next frame, and the frame is drawn; what the
   // page takes beyond this is its own.
   {
-    const folder = mkdtempSync(join(tmpdir(), "versalo-bench-"));
-    writeFileSync(join(folder, "index.html"), '<!doctype html><meta charset="utf-8"><title>echo</title>' +
-                  '<input id="ending"><p id="out"></p><script type="module" src="echo.js"></script>\n');
-    writeFileSync(join(folder, "echo_worker.js"), "onmessage = ({ data }) => postMessage(data);\n");
-    writeFileSync(join(folder, "echo.js"), `
-const worker = new Worker("echo_worker.js");
-const box = document.getElementById("ending"), out = document.getElementById("out");
-let at = 0;
-box.addEventListener("input", (event) => {
-  at = event.timeStamp;
-  worker.postMessage(box.value);
-});
-worker.onmessage = ({ data: ending }) => {
-  out.textContent = ending;
-  const start = at, readyMs = performance.now() - at;
-  requestAnimationFrame(() => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => performance.measure("versalo:drawn", { start, detail: { ending, count: 1, coreMs: 0, readyMs } });
-    channel.port2.postMessage(null);
-  });
-};
-`);
-    const echo = await serve(folder);
+    const echo = await serve(fileURLToPath(new URL("echo/", import.meta.url)));
     const context = await browser.createBrowserContext(); // a renderer of its own
     const tab = await context.newPage();
     await tab.goto(echo.url);
@@ -318,13 +298,10 @@ worker.onmessage = ({ data: ending }) => {
     for (let run = 0; run < keyRuns; ++run) runsOf.push(await keyOnce(tab, "ище"));
     const drawnMs = runsOf.map((run) => run.drawnMs);
     console.log("key to drawn, the browser's own part: a page that only sends the text to a worker and back, and " +
-                "writes it: median %s ms (in the page by %s ms), min %s, max %s; %d of %d within a frame",
-                median(drawnMs).toFixed(1), median(runsOf.map((run) => run.readyMs)).toFixed(1),
-                Math.min(...drawnMs).toFixed(1), Math.max(...drawnMs).toFixed(1),
-                drawnMs.filter((ms) => ms <= FRAME_MS).length, drawnMs.length);
+                "writes it: median %s ms (in the page by %s ms), %s",
+                median(drawnMs).toFixed(1), median(runsOf.map((run) => run.readyMs)).toFixed(1), frameSpread(drawnMs));
     await context.close();
     await echo.close();
-    rmSync(folder, { recursive: true, force: true });
   }
   console.log("peak memory of the tab's renderer process: %s MiB", rendererPeakMiB(browser).toFixed(0));
   const sizes = Object.fromEntries(readdirSync(site).map((name) => [name, statSync(join(site, name)).size]));
