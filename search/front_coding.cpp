@@ -11,7 +11,10 @@ namespace versalo {
 
 namespace {
 
-constexpr char kMagic[] = {'V', 'F', 'C', '1'};
+constexpr char kMagic[] = {'V', 'F', 'C'};  // and the version, '1' or '2'
+constexpr std::size_t kHeader = sizeof kMagic + 1;
+// The most 7-bit groups a "VFC2" count may have.
+constexpr unsigned kMostCountGroups = 8;
 // Bytes written past a line's end, which the next line writes over: lines
 // are copied sixteen bytes at a time.
 constexpr std::size_t kSlack = 16;
@@ -41,6 +44,7 @@ FrontDecoder::FrontDecoder(std::string& out)
 void FrontDecoder::Reserve(std::size_t more) {
   constexpr std::size_t kStep = 64 << 10;
   if (out_.size() - size_ >= more + kSlack) return;
+  if (more > out_.max_size() - kSlack - size_) throw std::bad_alloc();
   if (out_.capacity() < size_ + more + kSlack) out_.reserve(std::max(out_.capacity() * 2, size_ + more + kSlack));
   out_.resize(std::min(out_.capacity(), std::max(out_.size() + kStep, size_ + more + kSlack)));
 }
@@ -53,20 +57,24 @@ bool FrontDecoder::Feed(std::string_view piece) {
     if (header_seen_ < sizeof kMagic) {
       if (byte != static_cast<unsigned char>(kMagic[header_seen_])) stage_ = Stage::kRefused;
     } else if (header_seen_ == sizeof kMagic) {
+      version_ = static_cast<char>(byte);
+      if (version_ != '1' && version_ != '2') stage_ = Stage::kRefused;
+    } else if (header_seen_ == kHeader) {
       flags_ = byte;
       if (flags_ > 3) stage_ = Stage::kRefused;
     } else {
-      expected_ |= static_cast<unsigned long long>(byte) << (8 * (header_seen_ - sizeof kMagic - 1));
+      expected_ |= static_cast<unsigned long long>(byte) << (8 * (header_seen_ - kHeader - 1));
     }
     ++header_seen_;
-    if (stage_ == Stage::kHeader && header_seen_ == sizeof kMagic + 1 + ((flags_ & 2) != 0 ? 8 : 0)) {
-      stage_ = Stage::kShared;
+    if (stage_ == Stage::kHeader && header_seen_ == kHeader + 1 + ((flags_ & 2) != 0 ? 8 : 0)) {
+      stage_ = Stage::kCount;
       // Room for the whole list at once, when its size is given (up to a
       // size any list here may have: a larger one grows as it comes), and
       // for what the copies write past a line's end and ask for past it.
       // Only a head start: where that much memory cannot be had at once (a
       // 32-bit process, a size that lies), the list grows as it comes, and
-      // a size that lies is refused at the end.
+      // a size that lies is refused as soon as the list grows past it, or
+      // at the end.
       constexpr unsigned long long kMostAtOnce = 1ull << 30;
       if ((flags_ & 2) != 0) {
         try {
@@ -87,9 +95,29 @@ bool FrontDecoder::Feed(std::string_view piece) {
     out = out_.data();
   };
   while (in < end) {
-    if (stage_ == Stage::kShared) {
-      const auto shared = static_cast<unsigned char>(*in++);
-      if (shared > previous_size_) {
+    if (stage_ == Stage::kCount) {
+      std::size_t shared;
+      if (version_ == '1') {
+        shared = static_cast<unsigned char>(*in++);
+      } else {
+        // How many of the line before's last bytes go: the groups may come
+        // in different pieces.
+        const auto group = static_cast<unsigned char>(*in++);
+        count_ |= static_cast<unsigned long long>(group & 0x7F) << count_shift_;
+        count_shift_ += 7;
+        if (count_ > previous_size_ || (count_shift_ >= 7 * kMostCountGroups && (group & 0x80) != 0)) {
+          stage_ = Stage::kRefused;
+          break;
+        }
+        if ((group & 0x80) != 0) continue;
+        shared = previous_size_ - static_cast<std::size_t>(count_);
+        count_ = 0;
+        count_shift_ = 0;
+      }
+      // Nor may the list grow past the size it gives: a few bytes must not
+      // turn into a great many.
+      if (shared > previous_size_ ||
+          ((flags_ & 2) != 0 && static_cast<unsigned long long>(size - list_start_) + shared > expected_)) {
         stage_ = Stage::kRefused;
         break;
       }
@@ -123,7 +151,7 @@ bool FrontDecoder::Feed(std::string_view piece) {
     }
     previous_ = line_start_;
     previous_size_ = size - 1 - line_start_;
-    stage_ = Stage::kShared;
+    stage_ = Stage::kCount;
   }
   size_ = size;
   return stage_ != Stage::kRefused;
@@ -133,9 +161,9 @@ FrontCodingOutcome FrontDecoder::Finish() {
   FrontCodingOutcome outcome = FrontCodingOutcome::kDecoded;
   if (stage_ == Stage::kRefused) {
     outcome = FrontCodingOutcome::kNotFrontCoded;
-  } else if (stage_ != Stage::kShared) {  // in the header, or in a line
+  } else if (stage_ != Stage::kCount || count_shift_ != 0) {  // in the header, a line or a count
     outcome = FrontCodingOutcome::kCutShort;
-    size_ = line_start_;                  // only whole lines stand
+    if (stage_ != Stage::kCount) size_ = line_start_;  // only whole lines stand
   } else {
     if ((flags_ & 1) == 0 && size_ > line_start_) --size_;  // the last line had no line feed
     if ((flags_ & 2) != 0 && size_ - list_start_ != expected_) outcome = FrontCodingOutcome::kNotFrontCoded;

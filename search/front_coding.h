@@ -2,20 +2,33 @@
 // lists shrink to a fraction of their size before they are compressed.
 //
 // The format:
-//  - "VFC1", then a flags byte: bit 0 set when the list ends with a line
-//    feed; bit 1 set when the list's size follows, as 8 bytes, least
-//    significant first (the decoder makes room for it at once, and a list of
-//    another size is refused); other bits are refused;
+//  - "VFC1" or "VFC2", then a flags byte: bit 0 set when the list ends with
+//    a line feed; bit 1 set when the list's size follows, as 8 bytes, least
+//    significant first (the decoder makes room for it at once, and refuses
+//    a list that comes out of another size, as soon as it grows past it);
+//    other bits are refused;
 //  - then, for each line of the list (the bytes before each LF, and the
 //    bytes after the last LF when there are any; CR, NUL and SUB are bytes
-//    like any other here), one byte, how many of the line's first bytes are
-//    the first bytes of the line before (at most 255, never more than that
-//    line has; the first line shares none), then the rest of the line's
-//    bytes, then LF.
+//    like any other here), a count, then the rest of the line's bytes, then
+//    LF. The count says which of the line's first bytes are the first bytes
+//    of the line before (the first line has none of them):
+//     - in "VFC1", one byte: how many of them there are (at most 255);
+//     - in "VFC2", how many of the line before's last bytes are not (so 0
+//       when the line starts with the whole line before), in groups of 7
+//       bits, least significant first, the high bit set on each group but
+//       the last; at most 8 groups.
+//    A count that would take more bytes than the line before has is
+//    refused.
 //  - The list is the lines joined, each followed by LF, less the last LF
 //    when the flags say the list does not end with one.
-// web/front_code.py writes it; the decoding here gives back exactly the
-// bytes it was made from.
+// "VFC2" compresses better: the words of a sorted list change their ends
+// the same way wherever the stems are of different lengths (книга,
+// книгата; работа, работата: 0 and "та" twice), and a compressor finds
+// the same bytes again. The Bulgarian list is 0.20 MB gzipped so, against
+// 0.27 MB as "VFC1".
+// web/front_code.py writes "VFC2"; the decoding here gives back exactly the
+// bytes either was made from. "VFC1" is what older builds shipped, and a
+// browser's cache may still hand their list to a newer core.
 #ifndef VERSALO_SEARCH_FRONT_CODING_H
 #define VERSALO_SEARCH_FRONT_CODING_H
 
@@ -27,8 +40,8 @@ namespace versalo {
 
 enum class FrontCodingOutcome {
   kDecoded,         // the bytes were a whole front-coded list
-  kNotFrontCoded,   // the header is not this format's, a line claims to
-                    // share more bytes than the line before has, or the
+  kNotFrontCoded,   // the header is not this format's, a line's count
+                    // takes more bytes than the line before has, or the
                     // list is not of the size the header gives
   kCutShort,        // the bytes end inside the header or inside a line
 };
@@ -51,7 +64,7 @@ class FrontDecoder {
   FrontCodingOutcome Finish();
 
  private:
-  enum class Stage { kHeader, kShared, kRest, kRefused };
+  enum class Stage { kHeader, kCount, kRest, kRefused };
 
   void Reserve(std::size_t more);
 
@@ -63,6 +76,9 @@ class FrontDecoder {
   std::size_t previous_size_ = 0;
   std::size_t header_seen_ = 0;
   unsigned flags_ = 0;
+  char version_ = 0;           // '1' or '2', once the header has it
+  unsigned long long count_ = 0;  // a "VFC2" count, as far as it has come
+  unsigned count_shift_ = 0;
   unsigned long long expected_ = 0;  // the list's size, when flags_ & 2
   Stage stage_ = Stage::kHeader;
 };

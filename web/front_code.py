@@ -1,21 +1,29 @@
 #!/usr/bin/env python3
-"""Writes a word list front coded: each line as the count of leading bytes it
-shares with the line before, then the rest of it. Sorted lists shrink to a
-fraction before gzip (the Bulgarian one to 0.28 MB gzipped, from 2.1 MB);
-web/front_coding.mjs turns it back into exactly the same bytes.
+"""Writes a word list front coded: each line as how many of the line before's
+last bytes it does not share, then the rest of it. Sorted lists shrink to a
+fraction before gzip (the Bulgarian one to 0.20 MB gzipped, from 2.1 MB);
+search/front_coding.h reads it and gives back exactly the same bytes.
 
   front_code.py IN OUT [IN OUT ...]
 
-The format: "VFC1", a flags byte (1: the list ends with a line feed; 2: the
-list's size follows, in 8 bytes, least significant first, so that the reader
-can make room for it at once), then for each line one byte, how many of its first bytes are the line before's
-(at most 255), the rest of its bytes, and LF. A line is the bytes between
-two LFs, so a CR before the LF, a NUL or a SUB is kept like any other byte.
+The format ("VFC2" of search/front_coding.h): "VFC2", a flags byte (1: the
+list ends with a line feed; 2: the list's size follows, in 8 bytes, least
+significant first, so that the reader can make room for it at once), then
+for each line how many of the last bytes of the line before it does not
+share, in groups of 7 bits, least significant first, the high bit set on
+each group but the last, then the rest of its bytes, and LF. A line is the
+bytes between two LFs, so a CR before the LF, a NUL or a SUB is kept like
+any other byte.
+
+Counting what goes rather than what stays is what makes it small: the words
+of a sorted list change their ends the same way whatever their stems'
+lengths (книга, книгата; работа, работата), so gzip finds the same bytes
+again, and the Bulgarian list gzips to 0.20 MB instead of 0.27 MB.
 """
 import os
 import sys
 
-MAGIC = b"VFC1"
+MAGIC = b"VFC2"
 
 
 def encode(data):
@@ -29,10 +37,14 @@ def encode(data):
     previous = b""
     for line in lines:
         shared = 0
-        limit = min(len(line), len(previous), 255)
+        limit = min(len(line), len(previous))
         while shared < limit and line[shared] == previous[shared]:
             shared += 1
-        out.append(shared)
+        dropped = len(previous) - shared
+        while dropped >= 0x80:
+            out.append(0x80 | (dropped & 0x7F))
+            dropped >>= 7
+        out.append(dropped)
         out += line[shared:]
         out.append(0x0A)
         previous = line

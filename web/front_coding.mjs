@@ -1,14 +1,19 @@
-// Turns a front-coded word list (web/front_code.py writes it) back into the
-// list's own bytes.
-const MAGIC = [0x56, 0x46, 0x43, 0x31]; // "VFC1"
+// Turns a front-coded word list (web/front_code.py writes it; the format is
+// in search/front_coding.h) back into the list's own bytes, for the tests
+// and the benchmark: the page's worker has the core decode it.
+const MAGIC = [0x56, 0x46, 0x43]; // "VFC", then the version: "1" or "2"
 const LF = 0x0a;
 
 // `coded`: a Uint8Array. Returns the list as a Uint8Array; throws on bytes
 // that are not a front-coded list.
 export function frontDecode(coded) {
-  if (coded.length < 5 || MAGIC.some((byte, i) => coded[i] !== byte)) {
+  if (coded.length < 5 || MAGIC.some((byte, i) => coded[i] !== byte) || (coded[3] !== 0x31 && coded[3] !== 0x32)) {
     throw new Error("not a front-coded list");
   }
+  // "VFC1" counts the bytes a line keeps of the line before, in one byte;
+  // "VFC2" those it drops of its end, in 7-bit groups, least significant
+  // first.
+  const keeps = coded[3] === 0x31;
   const flags = coded[4];
   if (flags > 3 || ((flags & 2) !== 0 && coded.length < 13)) throw new Error("not a front-coded list");
   const endsWithLf = (flags & 1) !== 0;
@@ -24,9 +29,20 @@ export function frontDecode(coded) {
   let out = new Uint8Array(Math.max(1024, expected >= 0 ? expected + 1 : coded.length * 8));
   let size = 0;
   let previous = 0; // where the line before starts in `out`
+  let previousSize = 0;
   const length = coded.length;
   while (at < length) {
-    const shared = coded[at++];
+    let shared = coded[at++];
+    if (!keeps) {
+      let dropped = shared & 0x7f;
+      for (let shift = 7; shared & 0x80; shift += 7) {
+        if (at === length || shift > 49) throw new Error("not a front-coded list");
+        shared = coded[at++];
+        dropped += (shared & 0x7f) * 2 ** shift;
+      }
+      shared = previousSize - dropped;
+    }
+    if (shared < 0 || shared > previousSize) throw new Error("not a front-coded list");
     if (size + shared + (length - at) + 1 > out.length) {
       const grown = new Uint8Array(Math.max(out.length * 2, size + shared + (length - at) + 1));
       grown.set(out.subarray(0, size));
@@ -39,6 +55,7 @@ export function frontDecode(coded) {
     if (byte !== LF) throw new Error("a front-coded line without its end");
     out[size++] = LF;
     previous = start;
+    previousSize = size - 1 - start;
   }
   if (!endsWithLf && size > 0) --size; // the last line had no line feed
   if (expected >= 0 && size !== expected) throw new Error("a front-coded list of another size than it says");

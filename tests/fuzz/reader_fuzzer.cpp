@@ -8,7 +8,8 @@
 // syllable counts kept; and the front coding the page's list comes in,
 // decoded in pieces, against the encoder's model and a plain decoder.
 // The input's first byte picks the block size and the second the ending's
-// length; the ending is the input's last bytes, the rest is the word list.
+// length (and the front coding's version and flags for the fuzzed bytes);
+// the ending is the input's last bytes, the rest is the word list.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -72,18 +73,26 @@ void Check(bool ok, const char* what) {
 
 // The front coding read as plainly as it can be: the outcome, and the list
 // (whole lines only, when cut short; nothing to compare when refused).
+// Sizes are not given here.
 std::pair<versalo::FrontCodingOutcome, std::string> ModelFrontDecode(std::string_view coded) {
   using Outcome = versalo::FrontCodingOutcome;
-  const std::string_view magic = "VFC1";
-  if (coded.substr(0, 4) != magic.substr(0, std::min<std::size_t>(4, coded.size()))) {
-    return {Outcome::kNotFrontCoded, ""};
+  for (std::size_t i = 0; i < std::min<std::size_t>(4, coded.size()); ++i) {
+    if (i < 3 ? coded[i] != "VFC"[i] : coded[i] != '1' && coded[i] != '2') return {Outcome::kNotFrontCoded, ""};
   }
   if (coded.size() < 5) return {Outcome::kCutShort, ""};
   if (coded[4] != 0 && coded[4] != 1) return {Outcome::kNotFrontCoded, ""};
+  const bool keeps = coded[3] == '1';  // "VFC1": what is kept; "VFC2": what goes, in 7-bit groups
   std::string list, previous;
   for (std::size_t at = 5; at < coded.size();) {
-    const auto shared = static_cast<unsigned char>(coded[at++]);
-    if (shared > previous.size()) return {Outcome::kNotFrontCoded, ""};
+    unsigned long long count = 0;
+    for (int group = 0;; ++group) {
+      if (at == coded.size()) return {Outcome::kCutShort, list};
+      const auto byte = static_cast<unsigned char>(coded[at++]);
+      count += static_cast<unsigned long long>(keeps ? byte : byte & 0x7F) << (7 * group);
+      if (count > previous.size() || (!keeps && group == 7 && byte >= 0x80)) return {Outcome::kNotFrontCoded, ""};
+      if (keeps || byte < 0x80) break;
+    }
+    const std::size_t shared = keeps ? count : previous.size() - count;
     const std::size_t lf = coded.find('\n', at);
     if (lf == std::string_view::npos) return {Outcome::kCutShort, list};
     previous = previous.substr(0, shared) + std::string(coded.substr(at, lf - at));
@@ -126,12 +135,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.block_size = block_size;
 
   // The list front coded as the page gets it, and back, in the fuzzed
-  // pieces; and the fuzzed bytes as front-coded lines, whatever they hold.
-  Check(FrontDecode(versalo::testing::ModelFrontCode(bytes), block_size) ==
-            std::pair{versalo::FrontCodingOutcome::kDecoded, std::string(bytes)},
-        "the front-coded list");
+  // pieces; and the fuzzed bytes as front-coded lines, whatever they hold,
+  // in either version.
+  for (const char version : {'1', '2'}) {
+    Check(FrontDecode(versalo::testing::ModelFrontCode(bytes, version), block_size) ==
+              std::pair{versalo::FrontCodingOutcome::kDecoded, std::string(bytes)},
+          "the front-coded list");
+  }
   {
-    const std::string coded = "VFC1" + std::string(1, static_cast<char>(data[1] & 1)) + std::string(bytes);
+    const std::string coded = std::string("VFC") + ((data[1] & 8) != 0 ? '2' : '1') +
+                              std::string(1, static_cast<char>(data[1] & 1)) + std::string(bytes);
     const auto model = ModelFrontDecode(coded);
     const auto decoded = FrontDecode(coded, block_size);
     Check(decoded.first == model.first &&

@@ -33,10 +33,11 @@ Decoded Decode(std::string_view coded, std::size_t piece = 0, std::string before
   return decoded;
 }
 
-// The header with the list's size, as web/front_code.py writes it: "VFC1",
-// the flags (bit 1 set), and the size in 8 bytes, least significant first.
-std::string Sized(int flags, unsigned long long size) {
-  std::string header = "VFC1" + std::string(1, static_cast<char>(flags | 2));
+// The header with the list's size, as web/front_code.py writes it: "VFC2"
+// (or "VFC1"), the flags (bit 1 set), and the size in 8 bytes, least
+// significant first.
+std::string Sized(int flags, unsigned long long size, char version = '1') {
+  std::string header = std::string("VFC") + version + std::string(1, static_cast<char>(flags | 2));
   for (int byte = 0; byte < 8; ++byte) header += static_cast<char>(size >> (8 * byte));
   return header;
 }
@@ -56,6 +57,15 @@ TEST(FrontCoding, DecodesTheFormat) {
       {Sized(1, 7) + "\0ab\n\2c\n"s, "ab\nabc\n"},  // with its size
       {Sized(0, 6) + "\0ab\n\2c\n"s, "ab\nabc"},
       {Sized(1, 0), ""},
+      // "VFC2" counts the bytes the line before loses at its end.
+      {"VFC2\1\0ab\n\0c\n\2\n"s, "ab\nabc\na\n"},
+      {"VFC2\1\0\xEA\xED\xE8\xE3\xE0\n\0\xF2\xE0\n\2\n"s,    // книга, книгата, книга
+       "\xEA\xED\xE8\xE3\xE0\n\xEA\xED\xE8\xE3\xE0\xF2\xE0\n\xEA\xED\xE8\xE3\xE0\n"},
+      {"VFC2\0\0a\r\n\2\x1A\0\n"s, "a\r\n\x1A\0"s},
+      {"VFC2\1\0"s + std::string(300, 'x') + "\n\0y\n\xAD\2z\n"s,  // 301 - 0x12D goes: 0xAD 0x02
+       std::string(300, 'x') + "\n" + std::string(300, 'x') + "y\nz\n"},
+      {"VFC2\1\0ab\n\x80\x80\0c\n"s, "ab\nabc\n"},  // a count of 0 in three groups
+      {Sized(1, 7, '2') + "\0ab\n\0c\n"s, "ab\nabc\n"},
   };
   for (const auto& [coded, list] : cases) {
     for (const std::size_t piece : {0, 1, 2, 3, 7}) {
@@ -83,11 +93,13 @@ TEST(FrontCoding, GivesBackTheBytesItWasMadeFrom) {
     lists.push_back(testing::RandomBytes(random, std::uniform_int_distribution<std::size_t>(0, 600)(random)));
   }
   for (const std::string& list : lists) {
-    const std::string coded = testing::ModelFrontCode(list);
-    for (std::size_t piece = 0; piece <= 20; ++piece) {
-      const Decoded decoded = Decode(coded, piece);
-      ASSERT_EQ(decoded.outcome, FrontCodingOutcome::kDecoded) << "in pieces of " << piece;
-      ASSERT_EQ(decoded.list, list) << "in pieces of " << piece;
+    for (const char version : {'1', '2'}) {
+      const std::string coded = testing::ModelFrontCode(list, version);
+      for (std::size_t piece = 0; piece <= 20; ++piece) {
+        const Decoded decoded = Decode(coded, piece);
+        ASSERT_EQ(decoded.outcome, FrontCodingOutcome::kDecoded) << "VFC" << version << " in pieces of " << piece;
+        ASSERT_EQ(decoded.list, list) << "VFC" << version << " in pieces of " << piece;
+      }
     }
   }
   // What the string held before stays before the list.
@@ -95,8 +107,13 @@ TEST(FrontCoding, GivesBackTheBytesItWasMadeFrom) {
 }
 
 TEST(FrontCoding, RefusesWhatIsNotThisFormat) {
-  for (const std::string& coded : {"VFC2\1\0a\n"s, "vfc1\1"s, "VFC1\4\0a\n"s, "VFC1\x81\0a\n"s,
-                                  "VFC1\1\1a\n"s, "VFC1\1\0ab\n\3c\n"s, "\1\0ab\n"s}) {
+  for (const std::string& coded : {"VFC3\1\0a\n"s, "VFC0\1\0a\n"s, "vfc1\1"s, "VFC1\4\0a\n"s,
+                                  "VFC1\x81\0a\n"s, "VFC2\4\0a\n"s, "VFC1\1\1a\n"s, "VFC1\1\0ab\n\3c\n"s,
+                                  "\1\0ab\n"s,
+                                  // "VFC2": more to drop than the line before has, in one
+                                  // group or over several; more than 8 groups
+                                  "VFC2\1\1a\n"s, "VFC2\1\0ab\n\3c\n"s, "VFC2\1\0ab\n\x81\x01" "c\n"s,
+                                  "VFC2\1\0ab\n\x80\x80\x80\x80\x80\x80\x80\x80\0c\n"s}) {
     for (const std::size_t piece : {0, 1}) {
       const Decoded decoded = Decode(coded, piece);
       EXPECT_EQ(decoded.outcome, FrontCodingOutcome::kNotFrontCoded) << coded;
@@ -109,6 +126,20 @@ TEST(FrontCoding, RefusesWhatIsNotThisFormat) {
     for (const std::size_t piece : {0, 1}) {
       EXPECT_EQ(Decode(coded, piece).outcome, FrontCodingOutcome::kNotFrontCoded) << coded;
     }
+  }
+  // A list that grows past the size it gives is refused as it does: a line
+  // of a thousand bytes, then "the same again" over and over, would
+  // otherwise take a thousand times the bytes it came in.
+  for (const char version : {'1', '2'}) {
+    std::string list;
+    FrontDecoder decoder(list);
+    const std::size_t line = version == '1' ? 255 : 1000;
+    EXPECT_TRUE(decoder.Feed(Sized(1, 3 * (line + 1), version) + '\0' + std::string(line, 'x') + '\n'));
+    std::string same_again;
+    for (int i = 0; i < 100000; ++i) same_again += version == '1' ? std::string(1, static_cast<char>(line)) + '\n' : "\0\n"s;
+    EXPECT_FALSE(decoder.Feed(same_again)) << "VFC" << version;
+    EXPECT_EQ(decoder.Finish(), FrontCodingOutcome::kNotFrontCoded);
+    EXPECT_LE(list.size(), 3 * (line + 1)) << "VFC" << version;
   }
   // Once refused, later pieces are ignored, however good.
   std::string list;
@@ -125,7 +156,9 @@ TEST(FrontCoding, KeepsOnlyWholeLinesOfBytesCutShort) {
   } cases[] = {
       {"", ""}, {"VFC", ""}, {"VFC1", ""}, {"VFC1\1\0ab"s, ""}, {Sized(1, 7).substr(0, 8), ""},
       {"VFC1\1\0ab\n\1"s, "ab\n"}, {"VFC1\0\0ab\n\1c"s, "ab\n"},
-      {"VFC1\1\0"s + std::string(40, 'q'), ""},
+      {"VFC1\1\0"s + std::string(40, 'q'), ""}, {"VFC2"s, ""}, {"VFC2\1\0ab\n\0c"s, "ab\n"},
+      // in a count of two groups: the line before stands
+      {"VFC2\1\0"s + std::string(200, 'q') + "\n\x80"s, std::string(200, 'q') + "\n"},
   };
   for (const auto& [coded, list] : cases) {
     for (const std::size_t piece : {0, 1, 5}) {

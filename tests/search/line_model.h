@@ -92,11 +92,11 @@ void ForEachScanPath(Check check) {
   UseScanPath(AvailableScanPaths().back());
 }
 
-// A list front coded (search/front_coding.h) as web/front_code.py writes it:
-// with its size, and each line sharing as many first bytes with the line
-// before as it can, up to 255.
-inline std::string ModelFrontCode(std::string_view list) {
-  std::string out = "VFC1";
+// A list front coded (search/front_coding.h) as web/front_code.py writes it,
+// with its size: in "VFC2" (`version` '2'), each line sharing as many first
+// bytes with the line before as it can; in "VFC1", as many up to 255.
+inline std::string ModelFrontCode(std::string_view list, char version = '2') {
+  std::string out = std::string("VFC") + version;
   const bool ends_with_lf = !list.empty() && list.back() == '\n';
   out += static_cast<char>((ends_with_lf ? 1 : 0) | 2);
   for (int byte = 0; byte < 8; ++byte) out += static_cast<char>(static_cast<unsigned long long>(list.size()) >> (8 * byte));
@@ -105,12 +105,16 @@ inline std::string ModelFrontCode(std::string_view list) {
     std::size_t lf = list.find('\n', start);
     if (lf == std::string_view::npos) lf = list.size();
     const std::string_view line = list.substr(start, lf - start);
+    const std::size_t most = version == '1' ? 255 : line.size();
     std::size_t shared = 0;
-    while (shared < std::min<std::size_t>({line.size(), previous.size(), 255}) &&
-           line[shared] == previous[shared]) {
-      ++shared;
+    while (shared < std::min({line.size(), previous.size(), most}) && line[shared] == previous[shared]) ++shared;
+    if (version == '1') {
+      out += static_cast<char>(shared);
+    } else {
+      std::size_t dropped = previous.size() - shared;
+      for (; dropped >= 0x80; dropped >>= 7) out += static_cast<char>(0x80 | (dropped & 0x7F));
+      out += static_cast<char>(dropped);
     }
-    out += static_cast<char>(shared);
     out.append(line.substr(shared));
     out += '\n';
     previous = line;

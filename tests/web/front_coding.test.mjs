@@ -1,6 +1,6 @@
 // The front-coded list: web/front_code.py writes it at build time, and
-// web/front_coding.mjs, in the page's worker, must give back exactly the
-// bytes it was made from.
+// web/front_coding.mjs, which the tests and the benchmark read the site's
+// list with, must give back exactly the bytes it was made from.
 //   VERSALO_LIST=build/wasm/web/rym.txt VERSALO_SITE=build/wasm/site node --test front_coding.test.mjs
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -48,8 +48,22 @@ test("lists come back byte for byte", () => {
   });
 });
 
+test("either version is read", () => {
+  const cases = [
+    ["VFC1\x01\x00ab\n\x02c\n\x01\n", "ab\nabc\na\n"],
+    ["VFC2\x01\x00ab\n\x00c\n\x02\n", "ab\nabc\na\n"],
+    [`VFC2\x00\x00${"x".repeat(300)}\n\x80\x80\x00y\n\xad\x02z\n`, `${"x".repeat(300)}\n${"x".repeat(300)}y\nz`],
+  ];
+  for (const [coded, list] of cases) {
+    assert.equal(Buffer.from(frontDecode(Buffer.from(coded, "latin1"))).toString("latin1"), list);
+  }
+});
+
 test("what is not a front-coded list is refused", () => {
-  assert.throws(() => frontDecode(new Uint8Array([1, 2, 3])), /not a front-coded list/);
+  for (const coded of ["\x01\x02\x03", "VFC3\x01\x00a\n", "VFC1\x01\x00ab\n\x03c\n", "VFC2\x01\x00ab\n\x03c\n",
+                       "VFC2\x01\x00ab\n\x81\x01c\n", `VFC2\x01\x00ab\n${"\x80".repeat(8)}\x00c\n`]) {
+    assert.throws(() => frontDecode(Buffer.from(coded, "latin1")), /not a front-coded list/, JSON.stringify(coded));
+  }
   assert.throws(() => frontDecode(Buffer.from("VFC1\x01\x00no end")), /without its end/);
 });
 
@@ -57,6 +71,6 @@ test("the site's list is the Windows package's rym.txt, byte for byte", { skip: 
      () => {
   const shipped = readFileSync(join(process.env.VERSALO_SITE, "rym.fc.gz"));
   const list = readFileSync(process.env.VERSALO_LIST);
-  assert.ok(shipped.length < 0.35e6, `the list is ${shipped.length} bytes over the wire`);
+  assert.ok(shipped.length < 0.23e6, `the list is ${shipped.length} bytes over the wire`);
   assert.ok(Buffer.from(frontDecode(gunzipSync(shipped))).equals(list));
 });
