@@ -32,13 +32,15 @@ export function frontDecode(coded) {
   let previousSize = 0;
   const length = coded.length;
   while (at < length) {
-    let shared = coded[at++];
-    if (!keeps) {
-      let dropped = shared & 0x7f;
-      for (let shift = 7; shared & 0x80; shift += 7) {
+    let shared;
+    if (keeps) {
+      shared = coded[at++];
+    } else {
+      let dropped = 0;
+      for (let shift = 0, group = 0x80; group & 0x80; shift += 7) {
         if (at === length || shift > 49) throw new Error("not a front-coded list");
-        shared = coded[at++];
-        dropped += (shared & 0x7f) * 2 ** shift;
+        group = coded[at++];
+        dropped += (group & 0x7f) * 2 ** shift;
       }
       shared = previousSize - dropped;
     }
