@@ -11,9 +11,13 @@
 #include <thread>
 
 #include "search/block_scan.h"
-#include "search/ending_search.h"
+#include "search/line_scan.h"
 #include "search/line_list.h"
-#include "search/rhymes.h"
+#include "search/arrange.h"
+#include "search/closest_rhymes.h"
+#include "search/letters.h"
+#include "search/rhyme_search.h"
+#include "search/word_endings.h"
 
 namespace {
 

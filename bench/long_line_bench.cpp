@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "search/block_scan.h"
-#include "search/ending_search.h"
+#include "search/line_scan.h"
 
 namespace {
 

@@ -6,7 +6,11 @@
 
 #include "finder/output.h"
 #include "finder/search_list.h"
-#include "search/rhymes.h"
+#include "search/arrange.h"
+#include "search/closest_rhymes.h"
+#include "search/letters.h"
+#include "search/rhyme_search.h"
+#include "search/word_endings.h"
 
 namespace versalo {
 

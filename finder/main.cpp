@@ -15,8 +15,12 @@
 #include "finder/held_search.h"
 #include "finder/search_list.h"
 #include "search/cp1251.h"
-#include "search/ending_search.h"
-#include "search/rhymes.h"
+#include "search/line_scan.h"
+#include "search/arrange.h"
+#include "search/closest_rhymes.h"
+#include "search/letters.h"
+#include "search/rhyme_search.h"
+#include "search/word_endings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "finder/list_file.h"
 #include "finder/prefault.h"
-#include "search/ending_search.h"
+#include "search/line_scan.h"
 
 namespace versalo {
 

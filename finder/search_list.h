@@ -14,7 +14,7 @@
 
 #include "finder/list_file.h"
 #include "finder/output.h"
-#include "search/ending_search.h"
+#include "search/line_scan.h"
 #include "search/line_list.h"
 
 namespace versalo {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "res/resource.h"
-#include "search/ending_search.h"
+#include "search/line_scan.h"
 
 namespace {
 

@@ -17,10 +17,14 @@
 #include <vector>
 
 #include "search/cp1251.h"
-#include "search/ending_search.h"
+#include "search/line_scan.h"
 #include "search/front_coding.h"
 #include "search/line_list.h"
-#include "search/rhymes.h"
+#include "search/arrange.h"
+#include "search/closest_rhymes.h"
+#include "search/letters.h"
+#include "search/rhyme_search.h"
+#include "search/word_endings.h"
 
 namespace {
 

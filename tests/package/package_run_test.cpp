@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "search/ending_search.h"
+#include "search/line_scan.h"
 #include "tests/ui/driver.h"
 
 namespace {

@@ -1,11 +1,15 @@
-// The search: every line of the word list that ends with the given bytes.
-#ifndef VERSALO_SEARCH_ENDING_SEARCH_H
-#define VERSALO_SEARCH_ENDING_SEARCH_H
+// What every search is asked and how it answers: the query, the outcome and
+// the sink the matches go to. The bytes are Windows-1251, compared as
+// unsigned char.
+#ifndef VERSALO_SEARCH_QUERY_H
+#define VERSALO_SEARCH_QUERY_H
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "search/word_list_reader.h"
+#include "search/line_list.h"
 
 namespace versalo {
 
@@ -37,15 +41,29 @@ class ResultSink {
   virtual void Add(std::string_view line) = 0;
 };
 
-// True when the last bytes of `line` equal `ending`, compared byte by byte
-// as unsigned values (no folding of any kind).
-bool EndsWith(std::string_view line, std::string_view ending);
+enum class ResultOrder { kFile, kReverse, kSyllables };
 
-// Lists in `sink` every line of the word list that ends with `ending`.
-// Holds nothing between calls: every call reads the file as it is then.
-SearchOutcome FindEndingMatches(std::string_view ending, ResultSink& sink,
-                                const WordListOptions& list = {});
+// A search beyond the plain one (ending_pattern.h has the rules of its
+// patterns and sound, arrange.h those of its orders and syllables).
+struct RhymeQuery {
+  std::string ending;
+  bool patterns = false;  // '?' stands for any one byte
+  bool sound = false;     // the final obstruents match their pairs
+  ResultOrder order = ResultOrder::kFile;
+  // The syllable counts kept; empty keeps every line.
+  std::vector<std::size_t> syllables;
+};
+
+struct RhymeResult {
+  // EndingTooShort (nothing else is set), Listed, or ListCutShort when the
+  // list was held only in part.
+  SearchOutcome outcome = SearchOutcome::Listed;
+  // The lines kept, in the query's order.
+  std::vector<LineNumber> lines;
+  // by_syllables[k]: the matches of k syllables, before any were left out.
+  std::vector<std::size_t> by_syllables;
+};
 
 }  // namespace versalo
 
-#endif  // VERSALO_SEARCH_ENDING_SEARCH_H
+#endif  // VERSALO_SEARCH_QUERY_H

@@ -1,4 +1,4 @@
-#include "search/ending_search.h"
+#include "search/line_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/search/line_model.h"
+#include "tests/search/rhyme_model.h"
 #include "tests/support/temp_dir.h"
 
 namespace versalo {
@@ -23,7 +24,7 @@ class RecordingSink : public ResultSink {
   std::vector<std::string> calls;
 };
 
-class EndingSearchTest : public ::testing::Test {
+class LineScanTest : public ::testing::Test {
  protected:
   SearchOutcome Search(std::string_view ending, std::size_t block_size = 256 * 1024) {
     sink_.calls.clear();
@@ -66,7 +67,7 @@ const MatchCase kMatchCases[] = {
 
 void PrintTo(const MatchCase& fixture, std::ostream* os) { *os << fixture.name; }
 
-class MatchTest : public EndingSearchTest,
+class MatchTest : public LineScanTest,
                   public ::testing::WithParamInterface<MatchCase> {};
 
 // The sink is cleared once, then gets the matches in file order.
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, MatchTest, ::testing::ValuesIn(kMatchCases),
 // Random files and endings, some taken from the files' own lines so that
 // there is something to find: the search lists what the plain model lists,
 // on every pass the build has, from the file and from lent bytes.
-TEST_F(EndingSearchTest, AgreesWithTheModelOnRandomFiles) {
+TEST_F(LineScanTest, AgreesWithTheModelOnRandomFiles) {
   std::mt19937 random(7);
   std::uniform_int_distribution<std::size_t> size(0, 3000), block(1, 64), length(2, 5);
   for (int round = 0; round < 300; ++round) {
@@ -136,7 +137,7 @@ TEST_F(EndingSearchTest, AgreesWithTheModelOnRandomFiles) {
 // bytes or at random: none is lost or listed twice where a pass stops or
 // changes how closely it looks. The list ends at a NUL or SUB met among
 // dense matches, or at its end.
-TEST_F(EndingSearchTest, ManyMatchesInOneBlock) {
+TEST_F(LineScanTest, ManyMatchesInOneBlock) {
   std::mt19937 random(11);
   std::string bytes;
   for (int i = 0; i < 5000; ++i) {
@@ -170,7 +171,7 @@ TEST_F(EndingSearchTest, ManyMatchesInOneBlock) {
 
 // Lent bytes that fail part way end the list like a read error: the matches
 // before stand.
-TEST_F(EndingSearchTest, LenderFailureCutsTheListShort) {
+TEST_F(LineScanTest, LenderFailureCutsTheListShort) {
   testing::StringLender lender("cat\nhat\nbat\nflat\n", 8);
   WordListOptions lent;
   lent.lender = &lender;
@@ -180,7 +181,7 @@ TEST_F(EndingSearchTest, LenderFailureCutsTheListShort) {
 }
 
 // An ending of fewer than 2 bytes touches neither the file nor the sink.
-TEST_F(EndingSearchTest, TooShortEndingChangesNothing) {
+TEST_F(LineScanTest, TooShortEndingChangesNothing) {
   for (std::string_view ending : {"", "a"}) {
     EXPECT_EQ(Search(ending), SearchOutcome::EndingTooShort);
     EXPECT_TRUE(sink_.calls.empty());
@@ -191,7 +192,7 @@ TEST_F(EndingSearchTest, TooShortEndingChangesNothing) {
 }
 
 // A missing list, or a folder in its place, leaves the sink untouched.
-TEST_F(EndingSearchTest, MissingListLeavesTheSink) {
+TEST_F(LineScanTest, MissingListLeavesTheSink) {
   EXPECT_EQ(Search("at"), SearchOutcome::ListMissing);
   EXPECT_TRUE(sink_.calls.empty());
   std::filesystem::create_directory(path_);
@@ -200,7 +201,7 @@ TEST_F(EndingSearchTest, MissingListLeavesTheSink) {
 }
 
 // Long lines are whole, so an ending longer than 77 bytes can match.
-TEST_F(EndingSearchTest, LongEndingMatchesLongLine) {
+TEST_F(LineScanTest, LongEndingMatchesLongLine) {
   const std::string word(120, 'a');
   WriteList("x" + word + "\n" + word.substr(1) + "\n");
   EXPECT_EQ(Search(word, 16), SearchOutcome::Listed);
@@ -208,14 +209,14 @@ TEST_F(EndingSearchTest, LongEndingMatchesLongLine) {
 }
 
 // The unterminated last line is searched like any other.
-TEST_F(EndingSearchTest, LastLineWithoutBreakMatches) {
+TEST_F(LineScanTest, LastLineWithoutBreakMatches) {
   WriteList("cat\r\nhat");
   EXPECT_EQ(Search("at"), SearchOutcome::Listed);
   EXPECT_EQ(sink_.calls, (std::vector<std::string>{"clear", "cat", "hat"}));
 }
 
 // Every search reads the file as it is then: edits, and a removal.
-TEST_F(EndingSearchTest, EverySearchReadsTheCurrentFile) {
+TEST_F(LineScanTest, EverySearchReadsTheCurrentFile) {
   WriteList("cat\n");
   EXPECT_EQ(Search("at"), SearchOutcome::Listed);
   EXPECT_EQ(sink_.calls, (std::vector<std::string>{"clear", "cat"}));
@@ -228,7 +229,7 @@ TEST_F(EndingSearchTest, EverySearchReadsTheCurrentFile) {
 
 // A line too long to hold ends the search; the matches before it stand and
 // the outcome says the list was cut short.
-TEST_F(EndingSearchTest, LineTooLongCutsTheListShort) {
+TEST_F(LineScanTest, LineTooLongCutsTheListShort) {
   WriteList("cat\n" + std::string(64, 'q') + "at\nhat\n");
   sink_.calls.clear();
   WordListOptions options;
@@ -241,7 +242,7 @@ TEST_F(EndingSearchTest, LineTooLongCutsTheListShort) {
 
 // A list past 4 GiB, mostly a sparse hole of NULs, is read to its end, also
 // through a 32-bit C runtime: the line after the 4 GiB mark is found.
-TEST_F(EndingSearchTest, ListOver4GiBIsReadToItsEnd) {
+TEST_F(LineScanTest, ListOver4GiBIsReadToItsEnd) {
   {
     std::ofstream out(path_, std::ios::binary);
     out << "cat\n";
@@ -271,7 +272,7 @@ class ThrowingSink : public ResultSink {
 };
 
 // The list is closed on every path that opened it, a throwing sink included.
-TEST_F(EndingSearchTest, ClosesTheListOnEveryPath) {
+TEST_F(LineScanTest, ClosesTheListOnEveryPath) {
   WriteList("cat\nhat\n");
   const std::size_t before = OpenFileCount();
   EXPECT_EQ(Search("at"), SearchOutcome::Listed);
@@ -284,6 +285,45 @@ TEST_F(EndingSearchTest, ClosesTheListOnEveryPath) {
   EXPECT_EQ(OpenFileCount(), before);
 }
 #endif
+
+// Patterns whose last bytes are '?' (from one up to more than a pass
+// skips), after one fixed byte or more, read in place in blocks of any
+// size, in each pass: the lines the model finds, in file order. Lists with long lines, CR before CR LF, NUL
+// and SUB, so that the bytes a '?' stands for meet each of them.
+TEST(LineScanTest, PatternsThatEndInAnyBytesReadInEachPass) {
+  testing::TempDir dir;
+  std::mt19937 random(23);
+  const std::vector<std::string> fixed = {Cp("та"), Cp("ата"), "a\r", Cp("т?а"), Cp("а"), "\r"};
+  for (int round = 0; round < 150; ++round) {
+    std::string bytes = RandomList(random, random() % 2000);
+    // Lines long enough for a '?' of eight bytes and more, now and then.
+    for (int k = 0; k < 20; ++k) bytes.insert(random() % (bytes.size() + 1), Cp("дата") + "\r\r\n");
+    const std::vector<std::string> lines = testing::ModelLines(bytes);
+    const std::string file = dir.Write("rym.txt", bytes);
+    for (const std::string& ending : fixed) {
+      for (std::size_t any = 1; any <= kMaxTailGap + 1; any += 1 + random() % 3) {
+        RhymeQuery query;
+        query.ending = ending + std::string(any, '?');
+        query.patterns = true;
+        std::vector<std::string> expected;
+        for (const LineNumber line : Model::Find(lines, query)) expected.push_back(lines[line]);
+        testing::ForEachScanPath([&](ScanPath path) {
+          struct Listed : ResultSink {
+            void Clear() override { texts.clear(); }
+            void Add(std::string_view line) override { texts.emplace_back(line); }
+            std::vector<std::string> texts;
+          } listed;
+          const std::size_t block = random() % 2 == 0 ? 1 + random() % 40 : 64 << (random() % 6);
+          const WordListOptions list_file{file.c_str(), block};
+          ASSERT_EQ(FindRhymeLines(query, listed, list_file), SearchOutcome::Listed);
+          EXPECT_EQ(listed.texts, expected) << ScanPathName(path) << ", block " << block << ", ending "
+                                            << ::testing::PrintToString(query.ending) << " in "
+                                            << ::testing::PrintToString(bytes);
+        });
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace versalo
