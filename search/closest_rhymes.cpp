@@ -89,13 +89,13 @@ ClosestRhymes RankClosest(const LineList& list, const RhymeQuery& query, std::sp
   // What a candidate's line told: `shared` 0 for the word itself, no
   // rhyme (a rhyme shares two bytes or more). No line that a list can hold
   // has 2^32 vowels.
-  struct Measured {
+  struct CandidateLine {
     LineNumber number;
     std::uint32_t shared, syllables;
   };
   const bool syllables = by_syllables || CountsSyllables(query);
-  const auto measure = [&](LineNumber number) {
-    Measured it{number, 0, 0};
+  const auto read_candidate = [&](LineNumber number) {
+    CandidateLine it{number, 0, 0};
     const std::string_view line = list.line(number);
     if (line == word) return it;
     std::size_t shared = kMinEndingLength;
@@ -107,17 +107,17 @@ ClosestRhymes RankClosest(const LineList& list, const RhymeQuery& query, std::sp
     if (syllables) it.syllables = static_cast<std::uint32_t>(SyllableCount(line));
     return it;
   };
-  std::vector<Measured> measured(all ? list.size() : candidates.size());
-  for (std::size_t i = 0; i < measured.size(); ++i) {
-    measured[i] = measure(all ? static_cast<LineNumber>(i) : candidates[i]);
+  std::vector<CandidateLine> candidate_lines(all ? list.size() : candidates.size());
+  for (std::size_t i = 0; i < candidate_lines.size(); ++i) {
+    candidate_lines[i] = read_candidate(all ? static_cast<LineNumber>(i) : candidates[i]);
   }
   if (all && !candidates.empty()) {
-    std::vector<Measured> in_order(candidates.size());
-    for (std::size_t i = 0; i < candidates.size(); ++i) in_order[i] = measured[candidates[i]];
-    measured = std::move(in_order);
+    std::vector<CandidateLine> in_order(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) in_order[i] = candidate_lines[candidates[i]];
+    candidate_lines = std::move(in_order);
   }
-  ClosestRhymes closest = GroupClosest(list, query, measured.size(), [&measured](std::size_t i) {
-    const Measured& it = measured[i];
+  ClosestRhymes closest = GroupClosest(list, query, candidate_lines.size(), [&candidate_lines](std::size_t i) {
+    const CandidateLine& it = candidate_lines[i];
     return Rank{it.number, it.shared != 0, it.shared, it.syllables};
   });
   if (!by_syllables) closest.rhymes.by_syllables.clear();

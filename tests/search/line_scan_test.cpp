@@ -290,7 +290,7 @@ TEST_F(LineScanTest, ClosesTheListOnEveryPath) {
 // skips), after one fixed byte or more, read in place in blocks of any
 // size, in each pass: the lines the model finds, in file order. Lists with long lines, CR before CR LF, NUL
 // and SUB, so that the bytes a '?' stands for meet each of them.
-TEST(LineScanTest, PatternsThatEndInAnyBytesReadInEachPass) {
+TEST(PatternScanTest, PatternsThatEndInAnyBytesReadInEachPass) {
   testing::TempDir dir;
   std::mt19937 random(23);
   const std::vector<std::string> fixed = {Cp("та"), Cp("ата"), "a\r", Cp("т?а"), Cp("а"), "\r"};
