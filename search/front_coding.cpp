@@ -34,8 +34,8 @@ std::size_t LfAmong16(const char* at) {
 
 }  // namespace
 
-FrontDecoder::FrontDecoder(std::string& out)
-    : out_(out), list_start_(out.size()), size_(out.size()), line_start_(out.size()) {}
+FrontDecoder::FrontDecoder(std::string& out, std::size_t most)
+    : out_(out), list_start_(out.size()), most_(most), size_(out.size()), line_start_(out.size()) {}
 
 // Room for `more` bytes past size_, and the slack. The string's capacity
 // grows by doubling, but its size only a step past what is needed: fresh
@@ -45,7 +45,21 @@ void FrontDecoder::Reserve(std::size_t more) {
   constexpr std::size_t kStep = 64 << 10;
   if (out_.size() - size_ >= more + kSlack) return;
   if (more > out_.max_size() - kSlack - size_) throw std::bad_alloc();
-  if (out_.capacity() < size_ + more + kSlack) out_.reserve(std::max(out_.capacity() * 2, size_ + more + kSlack));
+  // Doubling stops at what the longest list takes.
+  const std::size_t most = most_ < SIZE_MAX / 2 - list_start_ ? list_start_ + most_ + 1 + kSlack + 16 : SIZE_MAX;
+  if (out_.capacity() < size_ + more + kSlack) {
+    const std::size_t wanted = std::max(std::min(out_.capacity() * 2, most), size_ + more + kSlack);
+    if (wanted < out_.capacity() * 2) {
+      // A string at least doubles as it grows: only a new one has no more
+      // room than is asked for.
+      std::string exact;
+      exact.reserve(wanted);
+      exact.assign(out_);
+      out_.swap(exact);
+    } else {
+      out_.reserve(wanted);
+    }
+  }
   out_.resize(std::min(out_.capacity(), std::max(out_.size() + kStep, size_ + more + kSlack)));
 }
 
@@ -76,7 +90,12 @@ bool FrontDecoder::Feed(std::string_view piece) {
       // a size that lies is refused as soon as the list grows past it, or
       // at the end.
       constexpr unsigned long long kMostAtOnce = 1ull << 30;
-      if ((flags_ & 2) != 0) {
+      if ((flags_ & 2) != 0 && expected_ > most_) {
+        stage_ = Stage::kRefused;
+        too_long_ = true;
+      } else if ((flags_ & 2) != 0) {
+        most_ = static_cast<std::size_t>(expected_);
+        sized_ = true;
         try {
           out_.reserve(size_ + static_cast<std::size_t>(std::min(expected_, kMostAtOnce)) + 255 + 2 * kSlack + 16);
         } catch (const std::bad_alloc&) {
@@ -114,11 +133,15 @@ bool FrontDecoder::Feed(std::string_view piece) {
         count_ = 0;
         count_shift_ = 0;
       }
-      // Nor may the list grow past the size it gives: a few bytes must not
-      // turn into a great many.
-      if (shared > previous_size_ ||
-          ((flags_ & 2) != 0 && static_cast<unsigned long long>(size - list_start_) + shared > expected_)) {
+      if (shared > previous_size_) {
         stage_ = Stage::kRefused;
+        break;
+      }
+      // Nor may the list grow past the size it gives, or the most it may
+      // take: a few bytes must not turn into a great many.
+      if (size - list_start_ + shared > most_) {
+        stage_ = Stage::kRefused;
+        too_long_ = !sized_;
         break;
       }
       room(shared);
@@ -139,16 +162,24 @@ bool FrontDecoder::Feed(std::string_view piece) {
       if (lf < 16) break;
       size += 16;
       in += 16;
+      if (TooLong(size)) break;
     }
+    bool line_ended = true;
     if (lf < 16) {
       size += lf + 1;
       in += lf + 1;
-    } else {
+    } else if (!TooLong(size)) {
       room(static_cast<std::size_t>(end - in));
       while (in < end && *in != '\n') out[size++] = *in++;
-      if (in == end) break;
-      out[size++] = *in++;
+      line_ended = in < end;
+      if (line_ended) out[size++] = *in++;
     }
+    if (TooLong(size)) {
+      stage_ = Stage::kRefused;
+      too_long_ = !sized_;
+      break;
+    }
+    if (!line_ended) break;  // it goes on in the next piece
     previous_ = line_start_;
     previous_size_ = size - 1 - line_start_;
     stage_ = Stage::kCount;
@@ -160,7 +191,7 @@ bool FrontDecoder::Feed(std::string_view piece) {
 FrontCodingOutcome FrontDecoder::Finish() {
   FrontCodingOutcome outcome = FrontCodingOutcome::kDecoded;
   if (stage_ == Stage::kRefused) {
-    outcome = FrontCodingOutcome::kNotFrontCoded;
+    outcome = too_long_ ? FrontCodingOutcome::kTooLarge : FrontCodingOutcome::kNotFrontCoded;
   } else if (stage_ != Stage::kCount || count_shift_ != 0) {  // in the header, a line or a count
     outcome = FrontCodingOutcome::kCutShort;
     if (stage_ != Stage::kCount) size_ = line_start_;  // only whole lines stand

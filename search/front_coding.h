@@ -33,6 +33,7 @@
 #define VERSALO_SEARCH_FRONT_CODING_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,9 @@ enum class FrontCodingOutcome {
                     // takes more bytes than the line before has, or the
                     // list is not of the size the header gives
   kCutShort,        // the bytes end inside the header or inside a line
+  kTooLarge,        // the list would be longer than the decoder may take:
+                    // its header gives a larger size, or, giving none, it
+                    // grew past it
 };
 
 // Decodes a front-coded list fed in pieces of any size (as they come from
@@ -52,12 +56,14 @@ enum class FrontCodingOutcome {
 class FrontDecoder {
  public:
   // Appends the list to `out`, which belongs to the decoder until Finish
-  // (its size meanwhile is not the list's).
-  explicit FrontDecoder(std::string& out);
+  // (its size meanwhile is not the list's). A list longer than `most`
+  // bytes is refused as it is fed, whatever its header says, and what
+  // `out` takes meanwhile stays within a piece of that.
+  explicit FrontDecoder(std::string& out, std::size_t most = SIZE_MAX);
 
   // The next piece of the coded bytes. False, from the first byte that
-  // shows them not to be a front-coded list on, and then the rest are
-  // ignored.
+  // shows them not to be a front-coded list (or one too long) on, and then
+  // the rest are ignored.
   bool Feed(std::string_view piece);
   // After the last piece: `out` holds what was decoded before it (the whole
   // list when kDecoded).
@@ -67,9 +73,15 @@ class FrontDecoder {
   enum class Stage { kHeader, kCount, kRest, kRefused };
 
   void Reserve(std::size_t more);
+  // The list so far is longer than it may be: refuses it.
+  bool TooLong(std::size_t size) const { return most_ < SIZE_MAX && size - list_start_ > most_ + 1; }
 
   std::string& out_;
   std::size_t list_start_;     // where the list starts in out_
+  // The longest list taken: `most`, or the size the header gives (a list
+  // that grows past that is not the list it says it is). The
+  // decoded bytes may be one longer, an LF that the flags then drop.
+  std::size_t most_;
   std::size_t size_;           // bytes of out_ that hold the list so far
   std::size_t line_start_;     // where the line being decoded starts
   std::size_t previous_ = 0;   // where the line before starts
@@ -81,6 +93,8 @@ class FrontDecoder {
   unsigned count_shift_ = 0;
   unsigned long long expected_ = 0;  // the list's size, when flags_ & 2
   Stage stage_ = Stage::kHeader;
+  bool sized_ = false;     // most_ is the size the header gives
+  bool too_long_ = false;  // refused for growing past the most it may take
 };
 
 }  // namespace versalo

@@ -149,6 +149,51 @@ TEST(FrontCoding, RefusesWhatIsNotThisFormat) {
   EXPECT_EQ(decoder.Finish(), FrontCodingOutcome::kNotFrontCoded);
 }
 
+// The most a decoder may take bounds the list whatever its header says: a
+// header that gives more is refused at once, and a list without a size
+// that grows past it is refused as it is fed, holding no more than that
+// and a piece; a list of just that size is taken.
+TEST(FrontCoding, RefusesAListLongerThanTheMostItMayTake) {
+  constexpr std::size_t kMost = 4000;
+  // A line of a thousand bytes, then "the same again" (a count of 0) a
+  // hundred thousand times: a few bytes that would make 100 MB.
+  std::string bomb = "VFC2\1\0"s + std::string(1000, 'x') + '\n';
+  for (int i = 0; i < 100000; ++i) bomb += "\0\n"s;
+  const struct {
+    const char* name;
+    std::string coded;
+    FrontCodingOutcome outcome;
+  } cases[] = {
+      {"a size past the most", Sized(1, 1ull << 40, '2') + "\0ab\n"s, FrontCodingOutcome::kTooLarge},
+      {"a size one past the most", Sized(1, kMost + 1, '2') + "\0ab\n"s, FrontCodingOutcome::kTooLarge},
+      {"copies past the most, without a size", bomb, FrontCodingOutcome::kTooLarge},
+      {"a line past the most, without a size", "VFC2\1\0"s + std::string(kMost + 1, 'z') + '\n',
+       FrontCodingOutcome::kTooLarge},
+      {"the most, with its size", Sized(0, kMost, '2') + '\0' + std::string(kMost, 'w') + '\n',
+       FrontCodingOutcome::kDecoded},
+      {"the most, without a size", "VFC2\1\0"s + std::string(kMost - 1, 'v') + '\n', FrontCodingOutcome::kDecoded},
+      {"the most, without a size or a last LF", "VFC2\0\0"s + std::string(kMost, 'u') + '\n',
+       FrontCodingOutcome::kDecoded},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+      SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+      std::string list;
+      FrontDecoder decoder(list, kMost);
+      const std::size_t size = piece == 0 ? c.coded.size() : piece;
+      bool fed = true;
+      for (std::size_t at = 0; at < c.coded.size(); at += size) {
+        fed = decoder.Feed(std::string_view(c.coded).substr(at, size)) && fed;
+        // Never much more than the most and a piece.
+        EXPECT_LE(list.capacity(), kMost + 512 + size);
+      }
+      EXPECT_EQ(fed, c.outcome == FrontCodingOutcome::kDecoded);
+      EXPECT_EQ(decoder.Finish(), c.outcome);
+      if (c.outcome == FrontCodingOutcome::kDecoded) EXPECT_EQ(list.size(), kMost);
+    }
+  }
+}
+
 // Coded bytes that stop part way: only the whole lines before the cut stand.
 TEST(FrontCoding, KeepsOnlyWholeLinesOfBytesCutShort) {
   const struct {
