@@ -189,7 +189,9 @@ TEST(FrontCoding, RefusesAListLongerThanTheMostItMayTake) {
       }
       EXPECT_EQ(fed, c.outcome == FrontCodingOutcome::kDecoded);
       EXPECT_EQ(decoder.Finish(), c.outcome);
-      if (c.outcome == FrontCodingOutcome::kDecoded) EXPECT_EQ(list.size(), kMost);
+      if (c.outcome == FrontCodingOutcome::kDecoded) {
+        EXPECT_EQ(list.size(), kMost);
+      }
     }
   }
 }
