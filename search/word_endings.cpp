@@ -5,23 +5,36 @@
 
 namespace versalo {
 
-std::vector<EndingCount> CountWordEndings(const LineList& list, const ReverseIndex* index, std::string_view word) {
-  std::vector<EndingCount> endings;
+namespace {
+
+// How many lines end with each of the word's last kMinEndingLength bytes
+// or more, shortest first, up to the first ending no line has: through the
+// index, where the lines that end with k of the word's bytes stand in runs
+// within those that end with k - 1, each length found in the runs of the
+// one before.
+std::vector<std::size_t> CountIndexed(const LineList& list, const ReverseIndex& index, std::string_view word) {
+  const EndingPattern pattern(word, false, false);
+  std::vector<std::size_t> counts;
+  IndexWalk::Runs runs, longer;
   for (std::size_t length = kMinEndingLength; length <= word.size(); ++length) {
-    endings.push_back({std::string(word.substr(word.size() - length)), 0});
-  }
-  if (endings.empty()) return endings;
-  if (index != nullptr) {
-    for (EndingCount& ending : endings) {
-      const EndingPattern pattern(ending.ending, false, false);
-      IndexWalk walk(list, index->order(), pattern.from_end());
+    longer.clear();
+    IndexWalk walk(list, index.order(), pattern.from_end().first(length), nullptr, &longer);
+    if (length == kMinEndingLength) {
       walk.Walk();
-      ending.count = walk.found();
+    } else {
+      for (const auto& [first, last] : runs) walk.Walk(first, last, length - 1);
     }
-    return endings;
+    counts.push_back(walk.found());
+    if (walk.found() == 0) break;
+    runs.swap(longer);
   }
-  // One pass: a line that shares its last k bytes with the word counts for
-  // every ending up to k.
+  return counts;
+}
+
+// The same from one pass over the list: a line that shares its last k
+// bytes with the word counts for every ending up to k.
+std::vector<std::size_t> CountScanned(const LineList& list, std::string_view word) {
+  std::vector<std::size_t> sharing(word.size() + 1);  // [k]: lines that share exactly k
   for (std::size_t i = 0, at = 0; i < list.size(); ++i) {
     const std::string_view line = list.line(i, at);
     at += line.size() + 1;
@@ -30,9 +43,26 @@ std::vector<EndingCount> CountWordEndings(const LineList& list, const ReverseInd
            line[line.size() - 1 - shared] == word[word.size() - 1 - shared]) {
       ++shared;
     }
-    for (std::size_t length = kMinEndingLength; length <= shared; ++length) {
-      ++endings[length - kMinEndingLength].count;
-    }
+    ++sharing[shared];
+  }
+  std::vector<std::size_t> at_least(word.size() + 2);  // [k]: lines that share k or more
+  for (std::size_t k = word.size() + 1; k-- > 0;) at_least[k] = at_least[k + 1] + sharing[k];
+  std::vector<std::size_t> counts;
+  for (std::size_t length = kMinEndingLength; length <= word.size(); ++length) {
+    counts.push_back(at_least[length]);
+    if (at_least[length] == 0) break;
+  }
+  return counts;
+}
+
+}  // namespace
+
+std::vector<EndingCount> CountWordEndings(const LineList& list, const ReverseIndex* index, std::string_view word) {
+  std::vector<EndingCount> endings;
+  if (word.size() < kMinEndingLength) return endings;
+  const std::vector<std::size_t> counts = index != nullptr ? CountIndexed(list, *index, word) : CountScanned(list, word);
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    endings.push_back({std::string(word.substr(word.size() - kMinEndingLength - i)), counts[i]});
   }
   return endings;
 }

@@ -17,11 +17,13 @@ struct EndingCount {
   std::size_t count = 0;  // lines that end with it
 };
 
-// The endings of `word` from kMinEndingLength bytes up to the whole word,
-// shortest first, each with how many lines end with it (plain bytes: no
-// pattern, no sound). Empty for a word shorter than that. With an index of
-// the list, each is looked up; without one (null), every line is looked at
-// once.
+// The endings of `word` from kMinEndingLength bytes up, shortest first,
+// each with how many lines end with it (plain bytes: no pattern, no sound),
+// up to the whole word or to the first ending that no line has, which is
+// the last one given. Empty for a word shorter than that. With an index of
+// the list, each length is found among the lines of the one before; without
+// one (null), every line is looked at once. Either way the time is linear
+// in the word's length, whatever the endings' counts.
 std::vector<EndingCount> CountWordEndings(const LineList& list, const ReverseIndex* index, std::string_view word);
 
 }  // namespace versalo
