@@ -3,13 +3,9 @@
 // for rows, and turns its answers into changes of the page's state. Answers
 // to requests that newer ones have replaced are dropped.
 import { state, update } from "./state.js";
+import { LIST_MISSING, NOT_CP1251, NO_CORE, TOO_SHORT } from "./texts.js";
 import { worker } from "./worker_start.js";
 
-export const TOO_SHORT = "Какво от \">1 буква\" не разбрахте?";
-export const LIST_MISSING = "rym.txt?";
-const NOT_CP1251 = "Това окончание има знак, който няма място в Windows-1251, кодировката на речника.";
-const NO_CORE = "Търсачката не можа да се зареди в този браузър. Презаредете страницата; ако не помогне, " +
-  "опитайте с по-нов браузър.";
 const SAID = { "too-short": TOO_SHORT, "not-cp1251": NOT_CP1251, "list-missing": LIST_MISSING };
 export const MIN_ENDING = 2;
 // Rows that come with the results: more than a screen holds. The rest come
@@ -22,20 +18,6 @@ export const lengthOf = (ending) => [...ending].length;
 // Rows as the worker sends them: each followed by LF.
 const linesOf = (text) => (text === "" ? [] : text.slice(0, -1).split("\n"));
 
-// A count written the Bulgarian way, as Intl.NumberFormat("bg-BG") writes
-// it: from five digits up, in groups of three from the right with a
-// no-break space between (1234, 12 345). The page writes only counts, whole
-// numbers from 0 up, so it needs none of the locale's data, which the
-// browser's first Bulgarian formatter loads: that held the page's main
-// thread for 31 to 46 ms here, in the very moments when the downloads'
-// bytes go to the worker through it, and the first results came later.
-export function formatNumber(n) {
-  const digits = String(n);
-  if (digits.length < 5) return digits;
-  let written = digits.slice(0, digits.length % 3 || 3);
-  for (let at = written.length; at < digits.length; at += 3) written += `\u00a0${digits.slice(at, at + 3)}`;
-  return written;
-}
 let nextId = 1;
 // The latest search asked for: its query, and when the key that asked came.
 // Answers to older ones are dropped.

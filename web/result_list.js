@@ -8,8 +8,9 @@
 // ("-лбище · 3"). Heading rows are not entries: the keys skip them, and they
 // are never selected, copied or saved. Rows are counted on screen, heading
 // rows among them; entries are counted among the entries alone.
-import { CHUNK_ROWS, afterNextPaint, askChunk, formatNumber, rowsOf } from "./core_client.js";
+import { CHUNK_ROWS, afterNextPaint, askChunk, rowsOf } from "./core_client.js";
 import { state, update, watch } from "./state.js";
+import { COPY_FAILED, copied as copiedCount, group, savedAs } from "./texts.js";
 
 const $ = (id) => document.getElementById(id);
 const list = $("results"), spacer = $("spacer"), copyButton = $("copy"), saveButton = $("save");
@@ -98,7 +99,7 @@ function makeRow(at) {
     row.classList.add("heading");
     row.id = `group-${at.group}`;
     row.setAttribute("role", "presentation");
-    row.textContent = `-${ending} · ${formatNumber(count)}`;
+    row.textContent = group(ending, count);
     return row;
   }
   row.setAttribute("role", "option");
@@ -212,7 +213,7 @@ function drawSelection(changed) {
 watch(["results"], drawResults);
 watch(["selection"], drawSelection);
 watch(["copied"], () => {
-  copiedText.textContent = state.copied === null ? "" : `Копирани: ${formatNumber(state.copied)}`;
+  copiedText.textContent = state.copied === null ? "" : copiedCount(state.copied);
 });
 watch(["busy"], () => {
   if (state.busy) list.setAttribute("aria-busy", "true");
@@ -377,7 +378,7 @@ async function copyToClipboard() {
     update({ message: "" });
     copied();
   } catch (error) {
-    update({ message: "Копирането не успя: браузърът не разреши достъп до клипборда." });
+    update({ message: COPY_FAILED });
   }
 }
 copyButton.addEventListener("click", copyToClipboard);
@@ -398,7 +399,7 @@ document.addEventListener("copy", (event) => {
 // The results as a UTF-8 text file, one entry a line.
 saveButton.addEventListener("click", async () => {
   const { results } = state;
-  const name = `рими-${results.ending}.txt`;
+  const name = savedAs(results.ending);
   const texts = results.count === 0 ? [] : await rowsOf(0, results.count);
   if (texts === null) return; // newer results came meanwhile
   const link = document.createElement("a");
