@@ -3,7 +3,7 @@
 // the page's state.
 import { formatNumber } from "./number_format.js";
 
-// Why a search could not be done, by the worker's status.
+// Why a search could not be done, by the worker's status (protocol.js).
 export const TOO_SHORT = "Какво от \">1 буква\" не разбрахте?";
 export const LIST_MISSING = "rym.txt?";
 export const NOT_CP1251 = "Това окончание има знак, който няма място в Windows-1251, кодировката на речника.";

@@ -21,18 +21,11 @@
 #include "search/front_coding.h"
 #include "search/line_list.h"
 #include "search/rhymes.h"
+#include "web/versalo_web.h"
 
 namespace {
 
-// What a search ended with, as the page tells it apart.
-enum Status : int {
-  kListed = 0,
-  kListMissing = 1,    // "rym.txt?"
-  kTooShort = 2,       // fewer than 2 bytes in Windows-1251
-  kNotCp1251 = 3,      // a character Windows-1251 cannot write
-  kListCutShort = 4,   // only part of the list could be held
-  kRunning = 5,        // a scan goes on: call versalo_search_step
-};
+using namespace versalo::web;  // the statuses
 
 // Lists with more lines than this are scanned, a slice at a time, instead
 // of indexed: building the index would hold the worker for seconds, and its
