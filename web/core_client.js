@@ -67,16 +67,6 @@ export const firstListIn = () => new Promise((resolve) => {
 
 const progress = (done, total) => update({ list: { ...state.list, progress: [done, total] } });
 
-// Runs `callback` once the next frame has been painted: a task queued from
-// that frame's animation callback runs after its paint.
-export function afterNextPaint(callback) {
-  requestAnimationFrame(() => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = callback;
-    channel.port2.postMessage(null);
-  });
-}
-
 // Asks for the text of a chunk of the results listed; it is drawn once it
 // comes.
 export function askChunk(chunk) {
