@@ -11,9 +11,9 @@
 // changes after it update that entry in place, so that typing never buries
 // the searches before it under one entry a letter.
 import { MIN_ENDING, lengthOf, search } from "./core_client.js";
-import { state, update, watch } from "./state.js";
+import { ORDERS } from "./protocol.js";
+import { noSelection, state, update, watch } from "./state.js";
 
-const ORDERS = ["file", "reverse", "syllables"];
 const STANDS_MS = 2000;
 // Syllable counts worth keeping: a word of more is not a word.
 const MOST_SYLLABLES = 99;
@@ -112,7 +112,7 @@ export function searchAddress() {
   made = searches;
   write(false); // the address as the page understood it
   if (searches) search();
-  else update({ results: null, endings: null, selection: { selected: new Uint8Array(0), count: 0, active: -1, anchor: -1 } });
+  else update({ results: null, endings: null, selection: noSelection() });
 }
 
 window.addEventListener("popstate", () => searchAddress());

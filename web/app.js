@@ -4,14 +4,19 @@
 //   state.js        the page's state, and the views that draw it
 //   worker_start.js starts the worker, which downloads the core and the list
 //                   (the page takes it on its own, before the rest)
-//   core_client.js  the worker: lists, searches, rows
-//   result_list.js  the list, its selection, copying and saving
+//   core_client.js  the worker: lists, searches, rows (protocol.js has
+//                   the messages; worker.js and its worker_*.js run them)
+//   list_*.js       the list: where its rows stand, drawing them, the
+//                   selection and its keys, copying and saving
 //   controls.js     the box, the options and the lines around the list
 //   address.js      the search in the address, and the history
+//   texts.js        the page's words, as its scripts write them
 import { firstListIn, loadList } from "./core_client.js";
 import { searchOnOpening } from "./address.js";
 import "./controls.js";
-import "./result_list.js";
+import "./list_draw.js";
+import "./list_keys.js";
+import "./list_copy.js";
 import { state, update, watch } from "./state.js";
 
 loadList(null);

@@ -3,15 +3,15 @@
 // that searches; the message, count and loading lines; the list of one's
 // own. They are drawn from the page's state, and what the user does with
 // them changes the state, searches, and goes into the address.
-import { MIN_ENDING, formatNumber, lengthOf, loadList, search } from "./core_client.js";
+import { MIN_ENDING, lengthOf, loadList, search } from "./core_client.js";
 import { searchChanged, searchMade } from "./address.js";
 import { state, update, watch } from "./state.js";
+import * as texts from "./texts.js";
 
 const $ = (id) => document.getElementById(id);
 const form = $("search"), input = $("ending"), orderChoice = $("order"), soundChoice = $("sound");
 const wordChoice = $("word"), syllablesBox = $("syllables"), endingsList = $("endings");
 const message = $("message"), countText = $("count"), loading = $("loading"), file = $("file");
-const SYLLABLES = (k) => (k === 1 ? "1 сричка" : `${formatNumber(k)} срички`);
 
 // The query with `changes`, searched as typing searches: the first change
 // after a search that was made starts a new entry in the history.
@@ -63,8 +63,8 @@ function drawCount() {
     countText.textContent = "";
     return;
   }
-  const found = `Намерени: ${formatNumber(results.count)}`;
-  countText.textContent = input.value === results.ending ? found : `${found} за „${results.ending}“`;
+  countText.textContent = input.value === results.ending ? texts.found(results.count)
+    : texts.foundFor(results.count, results.ending);
 }
 
 // A change of the query changes the count line only once the new results
@@ -105,7 +105,7 @@ function drawSyllables() {
     const label = syllableBoxes[i], box = label.firstChild;
     box.value = String(k);
     box.checked = kept === null || kept.includes(k);
-    label.lastChild.data = `${SYLLABLES(k)}: ${formatNumber(n)}`;
+    label.lastChild.data = texts.syllables(k, n);
   }
 }
 syllablesBox.addEventListener("change", () => {
@@ -122,8 +122,8 @@ function drawEndings() {
     const button = document.createElement("button");
     button.type = "button";
     button.value = ending;
-    button.textContent = `-${ending}: ${formatNumber(count)}`;
-    button.setAttribute("aria-label", `${ending}, ${count} думи`);
+    button.textContent = texts.ending(ending, count);
+    button.setAttribute("aria-label", texts.endingLabel(ending, count));
     item.appendChild(button);
     return item;
   }));
@@ -139,11 +139,11 @@ endingsList.addEventListener("click", (event) => {
 function drawList() {
   const { name, encoding, progress } = state.list;
   if (progress === null) loading.textContent = "";
-  else if (progress[1] > 0) loading.textContent = `Речникът се зарежда… ${Math.floor((100 * progress[0]) / progress[1])}%`;
+  else if (progress[1] > 0) loading.textContent = texts.loading(Math.floor((100 * progress[0]) / progress[1]));
   // A list of one's own is named, with the encoding it was read in, once
   // it is in.
   if (name !== null) {
-    $("list-name").textContent = `Речник: ${name} (${encoding === "utf-8" ? "UTF-8" : "Windows-1251"})`;
+    $("list-name").textContent = texts.listName(name, encoding);
   }
 }
 

@@ -1,15 +1,12 @@
 // The page's side of the worker that holds the search core and the word
-// list (worker.js has the messages): sends it lists, searches and requests
-// for rows, and turns its answers into changes of the page's state. Answers
-// to requests that newer ones have replaced are dropped.
-import { state, update } from "./state.js";
+// list (protocol.js has the messages): sends it lists, searches and
+// requests for rows, and turns its answers into changes of the page's
+// state. Answers to requests that newer ones have replaced are dropped.
+import { FROM_WORKER, STOPPED, TO_WORKER, countsOf, linesOf } from "./protocol.js";
+import { noSelection, state, update } from "./state.js";
+import { LIST_MISSING, NOT_CP1251, NO_CORE, TOO_SHORT } from "./texts.js";
 import { worker } from "./worker_start.js";
 
-export const TOO_SHORT = "Какво от \">1 буква\" не разбрахте?";
-export const LIST_MISSING = "rym.txt?";
-const NOT_CP1251 = "Това окончание има знак, който няма място в Windows-1251, кодировката на речника.";
-const NO_CORE = "Търсачката не можа да се зареди в този браузър. Презаредете страницата; ако не помогне, " +
-  "опитайте с по-нов браузър.";
 const SAID = { "too-short": TOO_SHORT, "not-cp1251": NOT_CP1251, "list-missing": LIST_MISSING };
 export const MIN_ENDING = 2;
 // Rows that come with the results: more than a screen holds. The rest come
@@ -19,23 +16,7 @@ export const CHUNK_ROWS = 256;
 
 // An ending's length in Windows-1251 bytes: one per character it can write.
 export const lengthOf = (ending) => [...ending].length;
-// Rows as the worker sends them: each followed by LF.
-const linesOf = (text) => (text === "" ? [] : text.slice(0, -1).split("\n"));
 
-// A count written the Bulgarian way, as Intl.NumberFormat("bg-BG") writes
-// it: from five digits up, in groups of three from the right with a
-// no-break space between (1234, 12 345). The page writes only counts, whole
-// numbers from 0 up, so it needs none of the locale's data, which the
-// browser's first Bulgarian formatter loads: that held the page's main
-// thread for 31 to 46 ms here, in the very moments when the downloads'
-// bytes go to the worker through it, and the first results came later.
-export function formatNumber(n) {
-  const digits = String(n);
-  if (digits.length < 5) return digits;
-  let written = digits.slice(0, digits.length % 3 || 3);
-  for (let at = written.length; at < digits.length; at += 3) written += `\u00a0${digits.slice(at, at + 3)}`;
-  return written;
-}
 let nextId = 1;
 // The latest search asked for: its query, and when the key that asked came.
 // Answers to older ones are dropped.
@@ -64,7 +45,7 @@ export function search({ typed = false, at = performance.now() } = {}) {
   searched = key;
   latest = { id: nextId++, ending: query.ending, word: query.word, query: key, at };
   // In the page "?" is always a pattern: no word of a list holds one.
-  worker.postMessage({ type: "search", id: latest.id, ending: query.ending, word: query.word, patterns: true,
+  worker.postMessage({ type: TO_WORKER.search, id: latest.id, ending: query.ending, word: query.word, patterns: true,
                        sound: query.sound, order: query.order, syllables: query.syllables ?? [],
                        firstRows: CHUNK_ROWS });
 }
@@ -75,7 +56,7 @@ export function loadList(file) {
   pendingName = file ? file.name : null;
   listRequest = nextId++;
   listAskedAt = performance.now();
-  worker.postMessage({ type: "list", id: listRequest, file });
+  worker.postMessage({ type: TO_WORKER.list, id: listRequest, file });
 }
 
 // Resolves once the first list is in (or could not be read).
@@ -86,22 +67,12 @@ export const firstListIn = () => new Promise((resolve) => {
 
 const progress = (done, total) => update({ list: { ...state.list, progress: [done, total] } });
 
-// Runs `callback` once the next frame has been painted: a task queued from
-// that frame's animation callback runs after its paint.
-export function afterNextPaint(callback) {
-  requestAnimationFrame(() => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = callback;
-    channel.port2.postMessage(null);
-  });
-}
-
 // Asks for the text of a chunk of the results listed; it is drawn once it
 // comes.
 export function askChunk(chunk) {
   if (askedChunks.has(chunk) || !state.results) return;
   askedChunks.add(chunk);
-  worker.postMessage({ type: "rows", id: nextId++, search: state.results.id, first: chunk * CHUNK_ROWS,
+  worker.postMessage({ type: TO_WORKER.rows, id: nextId++, search: state.results.id, first: chunk * CHUNK_ROWS,
                        count: CHUNK_ROWS });
 }
 
@@ -110,7 +81,7 @@ export function askChunk(chunk) {
 // meanwhile.
 export function rowsOf(first, n) {
   const id = nextId++;
-  worker.postMessage({ type: "rows", id, search: state.results?.id, first, count: n });
+  worker.postMessage({ type: TO_WORKER.rows, id, search: state.results?.id, first, count: n });
   return new Promise((resolve) => waitingRows.set(id, resolve));
 }
 
@@ -121,10 +92,7 @@ function saidInstead(status) {
   return why !== undefined;
 }
 
-const groupsOf = (text) => linesOf(text).map((line) => {
-  const [ending, count] = line.split("\t");
-  return { ending, count: Number(count) };
-});
+const groupsOf = (text) => countsOf(text).map(([ending, count]) => ({ ending, count }));
 
 function listed({ id, status, count, text, bySyllables, groups, ms }) {
   if (saidInstead(status)) return;
@@ -135,7 +103,7 @@ function listed({ id, status, count, text, bySyllables, groups, ms }) {
     results: { id, ending: latest.ending, word: latest.word, query: latest.query, count, bySyllables,
                at: latest.at, coreMs: ms,
                groups: groups === undefined ? [] : groupsOf(groups), chunks: new Map([[0, linesOf(text)]]) },
-    selection: { selected: new Uint8Array(count), count: 0, active: -1, anchor: -1 },
+    selection: noSelection(count),
     copied: null,
   });
 }
@@ -160,20 +128,20 @@ function listAnswered({ id, ok, encoding, lines, ms }) {
 
 worker.onmessage = ({ data }) => {
   switch (data.type) {
-    case "started":
+    case FROM_WORKER.started:
       update({ busy: true });
       break;
-    case "result":
-      if (data.status === "stopped") performance.mark("versalo:stopped", { detail: { id: data.id } });
+    case FROM_WORKER.result:
+      if (data.status === STOPPED) performance.mark("versalo:stopped", { detail: { id: data.id } });
       if (data.id === latest.id) update({ busy: false });
-      if (data.id === latest.id && data.status !== "stopped") listed(data);
+      if (data.id === latest.id && data.status !== STOPPED) listed(data);
       break;
-    case "endings":
+    case FROM_WORKER.endings:
       if (data.id === latest.id && !saidInstead(data.status)) {
         update({ endings: { word: latest.ending, endings: data.endings } });
       }
       break;
-    case "rows": {
+    case FROM_WORKER.rows: {
       const waiting = waitingRows.get(data.id);
       if (waiting) {
         waitingRows.delete(data.id);
@@ -186,18 +154,18 @@ worker.onmessage = ({ data }) => {
       }
       break;
     }
-    case "progress":
+    case FROM_WORKER.progress:
       if (data.id === listRequest && data.total > 0) progress(data.done, data.total);
       break;
-    case "list":
+    case FROM_WORKER.list:
       listAnswered(data);
       break;
-    case "index":
+    case FROM_WORKER.index:
       // The list's index is built: searches look endings up from now on.
       performance.measure("versalo:index", { start: performance.now() - data.ms, duration: data.ms,
                                              detail: { memory: data.memory } });
       break;
-    case "error":
+    case FROM_WORKER.error:
       // The worker's own words are for developers: the console has them.
       console.error(data.message);
       update({ message: NO_CORE });

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes a word list front coded: each line as how many of the line before's
 last bytes it does not share, then the rest of it. Sorted lists shrink to a
-fraction before gzip (the Bulgarian one to 0.20 MB gzipped, from 2.1 MB);
-search/front_coding.h reads it and gives back exactly the same bytes.
+fraction before gzip, and gzip shrinks them further than it would the list
+itself; search/front_coding.h reads it and gives back exactly the same
+bytes.
 
   front_code.py IN OUT [IN OUT ...]
 
@@ -18,7 +19,7 @@ any other byte.
 Counting what goes rather than what stays is what makes it small: the words
 of a sorted list change their ends the same way whatever their stems'
 lengths (книга, книгата; работа, работата), so gzip finds the same bytes
-again, and the Bulgarian list gzips to 0.20 MB instead of 0.27 MB.
+again, where a count of the bytes kept changes with each stem's length.
 """
 import os
 import sys

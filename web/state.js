@@ -3,6 +3,10 @@
 // that watches them; the views draw the page from the state and keep none
 // of their own, so that a key, a worker's answer, Back and a resize all go
 // the same way.
+
+// No entry selected, of `count`: the selection that new results start with.
+export const noSelection = (count = 0) => ({ selected: new Uint8Array(count), count: 0, active: -1, anchor: -1 });
+
 export const state = {
   // What the user asks for, as the controls and the address hold it.
   query: {
@@ -30,7 +34,7 @@ export const state = {
   // The selection, one flag an entry, and how many are set; the active
   // entry, which the keys move; and where a Shift range starts. Heading
   // rows are not entries.
-  selection: { selected: new Uint8Array(0), count: 0, active: -1, anchor: -1 },
+  selection: noSelection(),
   // Entries last copied, said until the selection changes; null: none.
   copied: null,
   // A new version of the page is waiting: its service worker, or null.

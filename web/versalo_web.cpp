@@ -16,27 +16,18 @@
 #include <string_view>
 #include <vector>
 
+#include "search/closest_rhymes.h"
 #include "search/cp1251.h"
-#include "search/line_scan.h"
 #include "search/front_coding.h"
 #include "search/line_list.h"
-#include "search/arrange.h"
-#include "search/closest_rhymes.h"
-#include "search/letters.h"
+#include "search/query.h"
 #include "search/rhyme_search.h"
 #include "search/word_endings.h"
+#include "web/versalo_web.h"
 
 namespace {
 
-// What a search ended with, as the page tells it apart.
-enum Status : int {
-  kListed = 0,
-  kListMissing = 1,    // "rym.txt?"
-  kTooShort = 2,       // fewer than 2 bytes in Windows-1251
-  kNotCp1251 = 3,      // a character Windows-1251 cannot write
-  kListCutShort = 4,   // only part of the list could be held
-  kRunning = 5,        // a scan goes on: call versalo_search_step
-};
+using namespace versalo::web;  // the statuses
 
 // Lists with more lines than this are scanned, a slice at a time, instead
 // of indexed: building the index would hold the worker for seconds, and its
@@ -331,7 +322,7 @@ EMSCRIPTEN_KEEPALIVE int versalo_word_endings(const char* word) {
   return kListed;
 }
 
-// The closest rhymes of `word` (UTF-8, zero-ended; search/rhymes.h has the
+// The closest rhymes of `word` (UTF-8, zero-ended; search/closest_rhymes.h has the
 // rules), with the options of versalo_search (`sound`, `order`: 0 file, 1
 // reverse, 2 syllables; `syllables`: "1,3" or ""). Done at once, with the
 // index or without: the lines that end with the word's last two letters

@@ -12,6 +12,7 @@ import { fileURLToPath } from "node:url";
 import { gunzipSync } from "node:zlib";
 
 import { frontDecode } from "../../web/front_coding.mjs";
+import { formatNumber } from "../../web/number_format.js";
 import { browserName, drawn, entries, lastDrawn, launch, listIn, open, serve, setEnding, shownCount, timings, typeEnding,
          useList } from "../../tools/browser.mjs";
 
@@ -143,13 +144,13 @@ describe("the Bulgarian list", () => {
   test("counts are written as the browser's own Bulgarian formatting writes them", async () => {
     await typeEnding(page, "та");
     assert.equal(await text(page, "#count"), "Намерени: 84\u00a0176");
-    const written = await page.evaluate(async () => {
-      const { formatNumber } = await import(new URL("core_client.js", location.href));
+    const numbers = [0, 7, 999, 1000, 1234, 9999, 10000, 12345, 84176, 99999, 100000, 999999, 1000000, 8600000,
+                     2 ** 32 - 1];
+    const browsers = await page.evaluate((numbers) => {
       const bulgarian = new Intl.NumberFormat("bg-BG");
-      return [0, 7, 999, 1000, 1234, 9999, 10000, 12345, 84176, 99999, 100000, 999999, 1000000, 8600000,
-              2 ** 32 - 1].map((n) => [n, formatNumber(n), bulgarian.format(n)]);
-    });
-    for (const [n, ours, browsers] of written) assert.equal(ours, browsers, `${n}`);
+      return numbers.map((n) => bulgarian.format(n));
+    }, numbers);
+    for (const [k, n] of numbers.entries()) assert.equal(formatNumber(n), browsers[k], `${n}`);
   });
 
   test("new results show in the rows there were: each row its own entry, mark and place", async () => {

@@ -11,28 +11,12 @@
 
 #include "search/cp1251.h"
 #include "tests/search/line_model.h"
-
-extern "C" {
-void versalo_front_begin();
-char* versalo_front_piece(std::size_t size);
-int versalo_front_feed(std::size_t size);
-int versalo_front_end();
-char* versalo_list_buffer(std::size_t size);
-int versalo_list_ready(int utf8_list);
-void versalo_warm_up();
-std::size_t versalo_list_lines();
-int versalo_build_index();
-int versalo_search(const char* ending, int patterns, int sound, int order, const char* syllables);
-int versalo_search_step(std::size_t bytes);
-std::size_t versalo_result_count();
-const char* versalo_rows(std::size_t first, std::size_t count);
-const char* versalo_by_syllables();
-int versalo_closest_rhymes(const char* word, int sound, int order, const char* syllables);
-}
+#include "web/versalo_web.h"
 
 namespace {
 
-constexpr int kListed = 0, kRunning = 5;
+using versalo::web::kListed;
+using versalo::web::kRunning;
 
 void HoldList(std::string_view bytes) {
   char* at = versalo_list_buffer(bytes.size());

@@ -1,0 +1,97 @@
+// The worker's protocol: the messages the page and the worker send each
+// other, the statuses a search ends with, and how the core's text travels.
+// The page's side (core_client.js, worker_start.js) and the worker's side
+// (worker*.js) both take them from here; the core's own codes, which
+// versalo_web.cpp returns, are pinned to these by a test.
+//
+// Messages to the worker; every one but "download" has an id that its
+// answer carries back:
+//   {type: "list", id, file}     file: the user's own list, a File, or null
+//                                for the Bulgarian list, which the worker
+//                                takes from the page's download
+//   {type: "search", id, ending, word, patterns, sound, order, syllables,
+//    firstRows}                  ending: the text typed; word: it is a
+//                                whole word, whose endings and closest
+//                                rhymes are asked for; patterns: "?" is
+//                                any one letter; sound: rhymes by sound;
+//                                order: one of ORDERS; syllables: the
+//                                counts kept, [] for all; firstRows: how
+//                                many rows come with the results
+//   {type: "rows", id, search, first, count}
+//                                the text of results [first, first + count)
+//                                of search `search`
+//   {type: "download", name, status, headers, body | bytes | failed}
+//                                the core ("core") or the Bulgarian list
+//                                ("list"), as the page downloaded it
+//                                (worker_start.js tells how)
+// Messages of any other type are ignored.
+//
+// Answers:
+//   {type: "progress", id, done, total}
+//                                bytes of a list read (or downloaded) so far
+//   {type: "started", id}        a search begins that may take a while:
+//                                one that reads the list in slices, or a
+//                                word's, whose rhymes are found in one go
+//                                (one the index answers at once says
+//                                nothing: the page has a task less before
+//                                its result)
+//   {type: "list", id, ok, encoding, lines, ms}
+//                                ok: false when the list could not be read
+//                                (the one before stays); encoding:
+//                                "windows-1251" or "utf-8"; ms: {core, read,
+//                                held}, when the core and the list were in,
+//                                and how long holding the list took
+//   {type: "index", id, ms, memory}
+//                                the list's index is built: searches look
+//                                endings up instead of reading every line
+//   {type: "error", id, message} the request failed outright
+//   {type: "result", id, status, count, text, bySyllables, groups, ms}
+//     status: one of STATUSES but "running", or STOPPED when a newer search
+//     came first; count: the matches; text: the first firstRows of them,
+//     as ROWS; bySyllables: matches of k syllables at k, before any were
+//     left out; groups: for a word, its closest rhymes' groups in the order
+//     of the matches, as COUNTS (the ending each group shares with the
+//     word, and how many matches it has); ms: how long the core took.
+//   {type: "rows", id, search, first, text}
+//     text: the rows asked for, as ROWS; null when search `search` is no
+//     longer the latest.
+//   {type: "endings", id, status, endings}
+//     before a word's result: status: as a result's; endings: [[ending,
+//     count], ...], from two letters up
+//
+// Text from the core:
+//   ROWS    one line each, each followed by LF
+//   COUNTS  one "ENDING\tCOUNT" line each, each followed by LF
+//   by syllables: "COUNT,COUNT,...", the k-th for k syllables
+
+export const TO_WORKER = Object.freeze({ list: "list", search: "search", rows: "rows", download: "download" });
+export const FROM_WORKER = Object.freeze({
+  progress: "progress", started: "started", list: "list", index: "index", error: "error", result: "result",
+  rows: "rows", endings: "endings",
+});
+
+// What a search ended with, at the code the core returns for it
+// (versalo_web.cpp's Status): "listed"; "list-missing", no list is held
+// ("rym.txt?"); "too-short", fewer than two letters; "not-cp1251", a
+// character Windows-1251 cannot write; "cut-short", only part of the list
+// could be held; "running", a scan goes on (the worker's alone: the page
+// never sees it).
+export const STATUSES = Object.freeze(["listed", "list-missing", "too-short", "not-cp1251", "cut-short", "running"]);
+// A search that a newer one replaced before it ended: the worker's, not the
+// core's.
+export const STOPPED = "stopped";
+// Whether a status comes with matches.
+export const hasMatches = (status) => status === "listed" || status === "cut-short";
+
+// The orders of the results, at the code the core takes for each.
+export const ORDERS = Object.freeze(["file", "reverse", "syllables"]);
+
+// ROWS as an array of lines.
+export const linesOf = (text) => (text === "" ? [] : text.slice(0, -1).split("\n"));
+// COUNTS as [[ending, count], ...].
+export const countsOf = (text) => linesOf(text).map((line) => {
+  const [ending, count] = line.split("\t");
+  return [ending, Number(count)];
+});
+// The counts by syllables as an array of numbers.
+export const bySyllablesOf = (text) => (text === "" ? [] : text.split(",").map(Number));

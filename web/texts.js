@@ -1,0 +1,30 @@
+// The page's own words, as its scripts write them (index.html has the
+// rest): what the message line says, and the lines and labels drawn from
+// the page's state.
+import { formatNumber } from "./number_format.js";
+
+// Why a search could not be done, by the worker's status (protocol.js).
+export const TOO_SHORT = "Какво от \">1 буква\" не разбрахте?";
+export const LIST_MISSING = "rym.txt?";
+export const NOT_CP1251 = "Това окончание има знак, който няма място в Windows-1251, кодировката на речника.";
+export const NO_CORE = "Търсачката не можа да се зареди в този браузър. Презаредете страницата; ако не помогне, " +
+  "опитайте с по-нов браузър.";
+export const COPY_FAILED = "Копирането не успя: браузърът не разреши достъп до клипборда.";
+
+// The count line: how many entries are listed, and for which ending when
+// the box holds another.
+export const found = (count) => `Намерени: ${formatNumber(count)}`;
+export const foundFor = (count, ending) => `${found(count)} за „${ending}“`;
+export const copied = (count) => `Копирани: ${formatNumber(count)}`;
+// A box that keeps or leaves out the matches of k syllables.
+export const syllables = (k, count) => `${k === 1 ? "1 сричка" : `${formatNumber(k)} срички`}: ${formatNumber(count)}`;
+// A word's ending as a button, and what a screen reader says of it.
+export const ending = (text, count) => `-${text}: ${formatNumber(count)}`;
+export const endingLabel = (text, count) => `${text}, ${count} думи`;
+// A heading row of a word's closest rhymes: the ending its group shares.
+export const group = (text, count) => `-${text} · ${formatNumber(count)}`;
+export const loading = (percent) => `Речникът се зарежда… ${percent}%`;
+// A list of one's own, with the encoding it was read in.
+export const listName = (name, encoding) => `Речник: ${name} (${encoding === "utf-8" ? "UTF-8" : "Windows-1251"})`;
+// The name of the file the results are saved in.
+export const savedAs = (text) => `рими-${text}.txt`;

@@ -1,0 +1,86 @@
+// Searches in the worker, on the list the core holds: an ending's matches,
+// read in slices when the list has no index yet; a word's endings and its
+// closest rhymes; and the rows of the latest results, as the page asks for
+// them.
+import { core } from "./worker_core.js";
+import { FROM_WORKER, ORDERS, STATUSES, STOPPED, bySyllablesOf, countsOf, hasMatches } from "./protocol.js";
+
+// Bytes of the list a scan looks at between two looks at the page's
+// messages: a few milliseconds' work, so that a newer ending is taken up at
+// once.
+const SLICE = 8 << 20;
+let resultOf = null; // the search whose results the core holds
+
+// The core's results were another list's.
+export function forgetResults() {
+  resultOf = null;
+}
+
+// Lets the messages that came meanwhile be taken, then goes on.
+const messagesTaken = () => new Promise((resolve) => {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = resolve;
+  channel.port2.postMessage(null);
+});
+
+export const stopped = (id) => postMessage({ type: FROM_WORKER.result, id, status: STOPPED });
+
+// A {type: "search"} request. `latest()` tells whether it is still the
+// latest search: a running scan stops at its next slice once it is not.
+export async function search({ id, ending, word, patterns, sound, order, syllables, firstRows }, latest) {
+  const module = await core;
+  const start = performance.now();
+  const options = [sound ? 1 : 0, Math.max(0, ORDERS.indexOf(order)), (syllables ?? []).join(",")];
+  if (word) {
+    postMessage({ type: FROM_WORKER.started, id });
+    const status = wordEndings(module, id, ending);
+    if (status !== "listed") return answer(id, start, { status, count: 0, text: "", bySyllables: [] });
+    const found = STATUSES[module.ccall("versalo_closest_rhymes", "number",
+                                        ["string", "number", "number", "string"], [ending, ...options])];
+    const groups = module.UTF8ToString(module._versalo_rhyme_groups() >>> 0);
+    return answer(id, start, { ...results(module, id, found, firstRows), groups });
+  }
+  let status = STATUSES[module.ccall("versalo_search", "number",
+                                     ["string", "number", "number", "number", "string"],
+                                     [ending, patterns ? 1 : 0, ...options])];
+  if (status === "running") postMessage({ type: FROM_WORKER.started, id });
+  while (status === "running") {
+    await messagesTaken();
+    if (!latest()) return stopped(id);
+    status = STATUSES[module._versalo_search_step(SLICE)];
+  }
+  answer(id, start, results(module, id, status, firstRows));
+}
+
+// What a search found, with its first rows, for its "result".
+function results(module, id, status, firstRows) {
+  let text = "", count = 0, bySyllables = [];
+  if (hasMatches(status)) {
+    resultOf = id;
+    count = module._versalo_result_count();
+    text = module.UTF8ToString(module._versalo_rows(0, firstRows) >>> 0);
+    bySyllables = bySyllablesOf(module.UTF8ToString(module._versalo_by_syllables() >>> 0));
+  }
+  return { status, count, text, bySyllables };
+}
+
+// Sends a search's result, with the time the core took since `start`.
+function answer(id, start, found) {
+  const { duration } = performance.measure("versalo-worker:search", { start });
+  postMessage({ type: FROM_WORKER.result, id, ...found, ms: duration });
+}
+
+// Tells a word's endings with their counts; returns the status.
+function wordEndings(module, id, word) {
+  const status = STATUSES[module.ccall("versalo_word_endings", "number", ["string"], [word])];
+  const endings = status !== "listed" ? [] : countsOf(module.UTF8ToString(module._versalo_text() >>> 0));
+  postMessage({ type: FROM_WORKER.endings, id, status, endings });
+  return status;
+}
+
+// A {type: "rows"} request.
+export async function rows({ id, search: of, first, count }) {
+  const module = await core;
+  const text = of === resultOf ? module.UTF8ToString(module._versalo_rows(first, count) >>> 0) : null;
+  postMessage({ type: FROM_WORKER.rows, id, search: of, first, text });
+}
