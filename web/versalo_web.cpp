@@ -19,6 +19,7 @@
 #include "search/closest_rhymes.h"
 #include "search/cp1251.h"
 #include "search/front_coding.h"
+#include "search/letters.h"
 #include "search/line_list.h"
 #include "search/query.h"
 #include "search/rhyme_search.h"
