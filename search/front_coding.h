@@ -74,13 +74,15 @@ class FrontDecoder {
 
   void Reserve(std::size_t more);
   // The list so far is longer than it may be: refuses it.
-  bool TooLong(std::size_t size) const { return most_ < SIZE_MAX && size - list_start_ > most_ + 1; }
+  // A last LF that the flags drop is not the list's.
+  bool TooLong(std::size_t size) const {
+    return most_ < SIZE_MAX && size - list_start_ > most_ + ((flags_ & 1) == 0 ? 1 : 0);
+  }
 
   std::string& out_;
   std::size_t list_start_;     // where the list starts in out_
   // The longest list taken: `most`, or the size the header gives (a list
-  // that grows past that is not the list it says it is). The
-  // decoded bytes may be one longer, an LF that the flags then drop.
+  // that grows past that is not the list it says it is).
   std::size_t most_;
   std::size_t size_;           // bytes of out_ that hold the list so far
   std::size_t line_start_;     // where the line being decoded starts

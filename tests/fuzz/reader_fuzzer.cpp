@@ -107,13 +107,22 @@ std::pair<versalo::FrontCodingOutcome, std::string> ModelFrontDecode(std::string
   return {Outcome::kDecoded, list};
 }
 
-// `coded` decoded in pieces of `piece` bytes.
-std::pair<versalo::FrontCodingOutcome, std::string> FrontDecode(std::string_view coded, std::size_t piece) {
+// `coded` decoded in pieces of `piece` bytes, by a decoder that takes a
+// list of `most` bytes at the most; what its string held at the most.
+struct FrontDecoded {
+  versalo::FrontCodingOutcome outcome;
   std::string list;
-  versalo::FrontDecoder decoder(list);
-  for (std::size_t at = 0; at < coded.size(); at += piece) decoder.Feed(coded.substr(at, piece));
-  const versalo::FrontCodingOutcome outcome = decoder.Finish();
-  return {outcome, list};
+  std::size_t held = 0;
+};
+FrontDecoded FrontDecode(std::string_view coded, std::size_t piece, std::size_t most = SIZE_MAX) {
+  FrontDecoded decoded;
+  versalo::FrontDecoder decoder(decoded.list, most);
+  for (std::size_t at = 0; at < coded.size(); at += piece) {
+    decoder.Feed(coded.substr(at, piece));
+    decoded.held = std::max(decoded.held, decoded.list.capacity());
+  }
+  decoded.outcome = decoder.Finish();
+  return decoded;
 }
 
 }  // namespace
@@ -142,18 +151,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // pieces; and the fuzzed bytes as front-coded lines, whatever they hold,
   // in either version.
   for (const char version : {'1', '2'}) {
-    Check(FrontDecode(versalo::testing::ModelFrontCode(bytes, version), block_size) ==
-              std::pair{versalo::FrontCodingOutcome::kDecoded, std::string(bytes)},
+    const FrontDecoded decoded = FrontDecode(versalo::testing::ModelFrontCode(bytes, version), block_size);
+    Check(decoded.outcome == versalo::FrontCodingOutcome::kDecoded && decoded.list == bytes,
           "the front-coded list");
   }
   {
     const std::string coded = std::string("VFC") + ((data[1] & 8) != 0 ? '2' : '1') +
                               std::string(1, static_cast<char>(data[1] & 1)) + std::string(bytes);
     const auto model = ModelFrontDecode(coded);
-    const auto decoded = FrontDecode(coded, block_size);
-    Check(decoded.first == model.first &&
-              (model.first == versalo::FrontCodingOutcome::kNotFrontCoded || decoded.second == model.second),
+    const FrontDecoded decoded = FrontDecode(coded, block_size);
+    Check(decoded.outcome == model.first &&
+              (model.first == versalo::FrontCodingOutcome::kNotFrontCoded || decoded.list == model.second),
           "the front decoding");
+    // Decoded by one that takes at most a few hundred bytes (the fuzzed
+    // block size): a whole list within that is the same, one past it is
+    // refused as too large, and the string never holds much more than
+    // that, whatever the pieces.
+    if (model.first == versalo::FrontCodingOutcome::kDecoded) {
+      const std::size_t most = block_size;
+      const FrontDecoded bounded = FrontDecode(coded, 1 + data[0] % 32u, most);
+      if (model.second.size() <= most) {
+        Check(bounded.outcome == versalo::FrontCodingOutcome::kDecoded && bounded.list == model.second,
+              "a list within the most the decoder takes");
+      } else {
+        Check(bounded.outcome == versalo::FrontCodingOutcome::kTooLarge, "a list past the most the decoder takes");
+      }
+      Check(bounded.held <= most + 512 + 32, "the memory a bounded decoder holds");
+    }
   }
 
   const std::vector<std::string> expected = versalo::testing::ModelLines(bytes);

@@ -174,6 +174,8 @@ TEST(FrontCoding, RefusesAListLongerThanTheMostItMayTake) {
       {"the most, without a size", "VFC2\1\0"s + std::string(kMost - 1, 'v') + '\n', FrontCodingOutcome::kDecoded},
       {"the most, without a size or a last LF", "VFC2\0\0"s + std::string(kMost, 'u') + '\n',
        FrontCodingOutcome::kDecoded},
+      {"one past the most with its last LF", "VFC2\1\0"s + std::string(kMost, 't') + '\n',
+       FrontCodingOutcome::kTooLarge},
   };
   for (const auto& c : cases) {
     for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
