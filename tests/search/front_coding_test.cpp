@@ -120,11 +120,15 @@ TEST(FrontCoding, RefusesWhatIsNotThisFormat) {
       EXPECT_FALSE(decoded.fed) << coded;
     }
   }
-  // A list of another size than its header says: found at its end.
-  for (const std::string& coded : {Sized(1, 7) + "\0ab\n\2cd\n"s, Sized(1, 7) + "\0ab\n"s,
-                                  Sized(1, 1ull << 56) + "\0ab\n"s}) {
+  // A list of another size than its header says: found at its end. (A
+  // size past what the address space holds, as in 32-bit WebAssembly, is
+  // more than any decoder there may take.)
+  const auto huge = SIZE_MAX < (1ull << 56) ? FrontCodingOutcome::kTooLarge : FrontCodingOutcome::kNotFrontCoded;
+  for (const auto& [coded, outcome] : {std::pair{Sized(1, 7) + "\0ab\n\2cd\n"s, FrontCodingOutcome::kNotFrontCoded},
+                                       std::pair{Sized(1, 7) + "\0ab\n"s, FrontCodingOutcome::kNotFrontCoded},
+                                       std::pair{Sized(1, 1ull << 56) + "\0ab\n"s, huge}}) {
     for (const std::size_t piece : {0, 1}) {
-      EXPECT_EQ(Decode(coded, piece).outcome, FrontCodingOutcome::kNotFrontCoded) << coded;
+      EXPECT_EQ(Decode(coded, piece).outcome, outcome) << coded;
     }
   }
   // A list that grows past the size it gives is refused as it does: a line
