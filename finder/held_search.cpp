@@ -33,7 +33,7 @@ std::optional<LineList> ReadWhole(const FinderOptions& options, bool& cut_short)
   std::string bytes;
   ListFile::Stream stream(file, 1 << 20);
   try {
-    if (file.mapped()) bytes.reserve(file.bytes().size());
+    bytes.reserve(file.size());
     const char* lent = nullptr;
     for (std::size_t got; (got = stream.Lend(lent, 1 << 20)) > 0;) bytes.append(lent, got);
     cut_short = stream.failed();

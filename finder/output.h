@@ -30,23 +30,17 @@ class StdoutOutput : public Output {
 };
 
 // Writes each match as a line, through a buffer of its own so that a common
-// ending costs few writes; in UTF-8 when asked, else byte for byte.
-//
-// No byte that was not in the list may reach the output. A write can wait
-// on a full pipe, and a mapped list can shrink meanwhile, so a line whose
-// bytes lie in the mapping is copied whole before anything is written. A
-// line's text never holds a NUL, and the pages a list lost read as zeros:
-// a copy with a NUL in it was torn by a shrink, and it is dropped (the next
-// block the reader asks for then fails). Any other line is the reader's own
-// copy, which nothing can change, and goes out a piece at a time, so that a
-// huge line never has a second copy.
+// ending costs few writes; in UTF-8 when asked, else byte for byte. A line
+// is the reader's own copy, which nothing can change while a write waits,
+// and a long one goes out a piece at a time, so that a huge line never has
+// a second copy.
 //
 // The first write that fails stops the list, so the search ends there; the
 // lines after it are not written.
 class OutputSink : public ResultSink {
  public:
-  // `list` is the list the lines come from, when it is mapped or may be
-  // stopped; none in tests of the output alone.
+  // `list` is the list the lines come from, to be stopped when a write
+  // fails; none in tests of the output alone.
   OutputSink(bool utf8, Output& out, ListFile* list = nullptr)
       : utf8_(utf8), out_(out), list_(list), buffer_(new char[kFlushAt + kSpare]), capacity_(kFlushAt + kSpare) {
     Prefault(buffer_.get(), capacity_);
@@ -72,8 +66,6 @@ class OutputSink : public ResultSink {
     return buffer_.get() + used_;
   }
   void Grow(std::size_t count);
-  // The line's bytes lie in the list's mapping.
-  bool Lent(std::string_view line) const;
 
   bool utf8_;
   Output& out_;

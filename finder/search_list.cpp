@@ -251,7 +251,7 @@ FinderResult CountList(std::string_view ending, Output& out, const FinderOptions
 
 FinderResult CountParts(const PartSearch& search, Output& out, const FinderOptions& options) {
   ListFile list;
-  if (!list.Open(options.path, ListFile::Access::kReadParts)) return {SearchOutcome::ListMissing};
+  if (!list.Open(options.path)) return {SearchOutcome::ListMissing};
   std::size_t lines = 0;
   std::optional<SearchOutcome> outcome = UnlessSplit(list, options, [&](ListBytes& lender) {
     CountingSink counted(lines);
@@ -283,7 +283,7 @@ FinderResult SearchList(std::string_view ending, Output& out, const FinderOption
 
 FinderResult SearchParts(const PartSearch& search, Output& out, const FinderOptions& options) {
   ListFile list;
-  if (!list.Open(options.path, ListFile::Access::kReadParts)) return {SearchOutcome::ListMissing};
+  if (!list.Open(options.path)) return {SearchOutcome::ListMissing};
   const auto whole = UnlessSplit(list, options, [&](ListBytes& lender) {
     OutputSink sink(options.utf8, out, &list);
     const SearchOutcome outcome = search(sink, LentBy(options, lender));
@@ -336,7 +336,7 @@ FinderResult SearchParts(const PartSearch& search, Output& out, const FinderOpti
 
 SearchOutcome HoldParts(const PartHold& hold, LineList& held, const FinderOptions& options) {
   ListFile list;
-  if (!list.Open(options.path, ListFile::Access::kReadParts)) return SearchOutcome::ListMissing;
+  if (!list.Open(options.path)) return SearchOutcome::ListMissing;
   const auto whole = UnlessSplit(list, options, [&](ListBytes& lender) { return hold(held, LentBy(options, lender)); });
   if (whole) return *whole;
   const std::vector<std::size_t> starts = ChunkStarts(list, options);

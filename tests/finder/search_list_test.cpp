@@ -133,8 +133,8 @@ TEST(SearchListTest, FirstHalfEndingEarlyDropsTheSecond) {
   EXPECT_EQ(count, "1\n");
 }
 
-// Lists that are not mapped (missing, a folder) and endings too short end
-// as in the core.
+// Lists that cannot be opened or read (missing, a folder) and endings too
+// short end as in the core.
 TEST(SearchListTest, WhatCannotBeSearched) {
   testing::TempDir dir;
   std::string out;
@@ -241,13 +241,13 @@ TEST(SearchListTest, FailedWriteEndsTheSearch) {
   EXPECT_EQ(out.writes, 1);
   EXPECT_LT(sent, std::size_t{16} << 20);
 
-  // A mapped list, whole and in halves: one write, then nothing.
+  // A regular file, whole and in halves: one write, then nothing.
   std::string lines;
   for (int i = 0; i < 200000; ++i) lines += "xab\n";
-  const std::string mapped = dir.Write("mapped.txt", lines);
+  const std::string regular = dir.Write("regular.txt", lines);
   for (const std::size_t split_from : {std::size_t{1} << 40, std::size_t{0}}) {
     HookedOutput failing([] { return false; });
-    options.path = mapped.c_str();
+    options.path = regular.c_str();
     options.split_from = split_from;
     EXPECT_TRUE(SearchList("ab", failing, options).write_failed);
     EXPECT_EQ(failing.writes, 1) << "halves " << (split_from == 0);
