@@ -1,6 +1,7 @@
 #include "finder/closest_rhymes.h"
 
 #include "finder/held_search.h"
+#include "finder/memory.h"
 #include "search/line_list.h"
 
 namespace versalo {

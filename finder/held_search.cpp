@@ -1,11 +1,5 @@
 #include "finder/held_search.h"
 
-#include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <new>
@@ -18,6 +12,7 @@
 #include <vector>
 
 #include "finder/list_file.h"
+#include "finder/memory.h"
 #include "search/line_list.h"
 
 namespace versalo {
@@ -86,31 +81,6 @@ void OnTwoThreads(const std::function<void()>& one, const std::function<void()>&
 }
 
 }  // namespace
-
-void HoldInLargePages() {
-  constexpr std::uintptr_t kLargePage = 2 << 20;
-  constexpr std::size_t kPad = 64 << 20;
-  // Once: what the heap grew by is marked for good.
-  static void* kept[2] = {};
-  if (kept[0] != nullptr) return;
-  // Blocks up to 32 MiB from the heap (more is glibc's limit), which grows
-  // 64 MiB at a time and keeps what is freed.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TOP_PAD, kPad);
-  mallopt(M_TRIM_THRESHOLD, 2 * kPad);
-  // A block that makes the heap grow now, so that what it grew by can be
-  // marked, and one that fills the heap up to the first whole large page
-  // in it: both kept, untouched, so that what comes after begins there.
-  // Under a sanitizer's allocator they lie outside the heap, and nothing is
-  // marked.
-  void* const grown = kept[0] = std::malloc(1 << 20);
-  const auto top = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  const auto end = reinterpret_cast<std::uintptr_t>(grown) + (1 << 20);
-  const std::uintptr_t from = (end + 64 + kLargePage - 1) & ~(kLargePage - 1);
-  if (grown == nullptr || from >= top || top - end > kPad + kLargePage) return;
-  kept[1] = std::malloc(from - end - 64);
-  madvise(reinterpret_cast<void*>(from), top - from, MADV_HUGEPAGE);  // a request, no more
-}
 
 PartHold HeldMatchesOf(const RhymeQuery& query) {
   return [&query](LineList& held, const WordListOptions& part) { return HoldRhymeLines(query, part, held); };

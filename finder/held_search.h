@@ -26,15 +26,6 @@ FinderResult SearchHeld(const RhymeQuery& query, bool count_only, Output& out,
 // "ENDING<TAB>COUNT".
 FinderResult ListWordEndings(std::string_view word, Output& out, const FinderOptions& options);
 
-// Takes the memory for what a search holds from now on in pages of 2 MiB
-// where the system allows: matches are written once and read a few times,
-// megabytes of them for a common ending, and every 4 KiB page first touched
-// costs a fault of its own (about 5 µs each on the machines we measured,
-// so that a search of the Bulgarian list that held 3 MiB spent a third of
-// its time in them). Freed memory then stays with the process until it
-// ends, which a search that holds its results does anyway.
-void HoldInLargePages();
-
 // Holds the matches of `query` in a part of the list (HoldRhymeLines), for
 // HoldParts; `query` must outlive it.
 PartHold HeldMatchesOf(const RhymeQuery& query);

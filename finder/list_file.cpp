@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <new>
 
-#include "finder/prefault.h"
+#include "finder/memory.h"
 
 namespace versalo {
 

@@ -1,7 +1,6 @@
 // versalo-find: the ending search on the command line.
 #include <getopt.h>
 #include <langinfo.h>
-#include <malloc.h>
 
 #include <clocale>
 #include <cstdio>
@@ -13,6 +12,7 @@
 
 #include "finder/closest_rhymes.h"
 #include "finder/held_search.h"
+#include "finder/memory.h"
 #include "finder/search_list.h"
 #include "search/cp1251.h"
 #include "search/ending_search.h"
@@ -92,10 +92,7 @@ constexpr option kOptions[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Large blocks straight from the system and back: the pieces of a long
-  // line are then returned one by one as they are joined, instead of
-  // staying in the heap once glibc has raised its threshold for them.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  versalo::ReturnLargeBlocks();
   std::setlocale(LC_ALL, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "finder/list_file.h"
-#include "finder/prefault.h"
+#include "finder/memory.h"
 #include "search/ending_search.h"
 
 namespace versalo {
