@@ -1,5 +1,5 @@
-// Opening the word list once, and lending its bytes to the reader in parts
-// or as a stream.
+// Opening the word list once, and lending its bytes to the reader in parts,
+// as a stream, or whole.
 #include "finder/list_file.h"
 
 #include <fcntl.h>
@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "finder/memory.h"
 
@@ -103,6 +105,23 @@ std::size_t ListFile::Stream::Lend(const char*& bytes, std::size_t max) {
   }
   bytes = buffer_.get();
   return static_cast<std::size_t>(got);
+}
+
+std::optional<LineList> ReadWholeList(const char* path, bool& cut_short) {
+  ListFile file;
+  if (!file.Open(path)) return std::nullopt;
+  std::string bytes;
+  ListFile::Stream stream(file, 1 << 20);
+  try {
+    bytes.reserve(file.size());
+    const char* lent = nullptr;
+    for (std::size_t got; (got = stream.Lend(lent, 1 << 20)) > 0;) bytes.append(lent, got);
+    cut_short = stream.failed();
+    return LineList(std::move(bytes));
+  } catch (const std::bad_alloc&) {
+    cut_short = true;
+    return LineList();
+  }
 }
 
 }  // namespace versalo

@@ -15,7 +15,9 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
+#include "search/line_list.h"
 #include "search/word_list_reader.h"
 
 namespace versalo {
@@ -87,6 +89,12 @@ class ListFile {
   bool in_parts_ = false;
   std::atomic<bool> stopped_{false};
 };
+
+// The list at `path`, read whole into memory, room made for all of a
+// regular file at once; nothing when it cannot be opened. `cut_short`: a
+// read failed part way, or memory ran out, and the list holds what came
+// before.
+std::optional<LineList> ReadWholeList(const char* path, bool& cut_short);
 
 }  // namespace versalo
 

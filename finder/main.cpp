@@ -10,10 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "finder/closest_rhymes.h"
-#include "finder/held_search.h"
+#include "finder/commands.h"
 #include "finder/memory.h"
-#include "finder/search_list.h"
 #include "search/cp1251.h"
 #include "search/ending_search.h"
 #include "search/rhymes.h"
@@ -159,11 +157,9 @@ int main(int argc, char** argv) {
   } else if (rhymes) {
     result = versalo::SearchClosestRhymes(query, count, out, options);
   } else if (held) {
-    result = versalo::SearchHeld(query, count, out, options);
-  } else if (count) {
-    result = versalo::CountList(ending, out, options);
+    result = versalo::SearchRhymes(query, count, out, options);
   } else {
-    result = versalo::SearchList(ending, out, options);
+    result = versalo::SearchList(ending, count, out, options);
   }
   switch (result.outcome) {
     case versalo::SearchOutcome::EndingTooShort:

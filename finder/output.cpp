@@ -1,10 +1,11 @@
-// Writing versalo-find's results: to standard output, each match as a line.
+// Writing versalo-find's results: to standard output, as lines, as a count.
 #include "finder/output.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include <unistd.h>
 
@@ -95,5 +96,7 @@ void OutputSink::Flush() {
   }
   used_ = 0;
 }
+
+bool WriteCount(Output& out, std::size_t count) { return out.Write(std::to_string(count) + '\n'); }
 
 }  // namespace versalo

@@ -1,4 +1,5 @@
-// versalo-find's output: each match as a line, in file order.
+// versalo-find's output: where its bytes go, each match written as a line
+// or only counted, and a count written as a line.
 #ifndef VERSALO_FINDER_OUTPUT_H
 #define VERSALO_FINDER_OUTPUT_H
 
@@ -79,6 +80,21 @@ class OutputSink : public ResultSink {
   std::size_t used_ = 0;
   std::size_t capacity_;
 };
+
+// Counts the matches it is given, in `lines`, and keeps none of them: the
+// output of -c.
+class CountingSink : public ResultSink {
+ public:
+  explicit CountingSink(std::size_t& lines) : lines_(lines) {}
+  void Clear() override { lines_ = 0; }
+  void Add(std::string_view) override { ++lines_; }
+
+ private:
+  std::size_t& lines_;
+};
+
+// Writes `count` as a decimal number on a line; false when that fails.
+bool WriteCount(Output& out, std::size_t count);
 
 }  // namespace versalo
 

@@ -126,5 +126,28 @@ TEST(ListFileTest, StoppedListEnds) {
   EXPECT_FALSE(stream.failed());
 }
 
+// The whole list read into memory, as --word reads it, from a regular file
+// or from what is not one; nothing from a list that cannot be opened, and a
+// read error cuts it short.
+TEST(ListFileTest, ReadsTheWholeList) {
+  testing::TempDir dir;
+  const std::string bytes = "ab\r\ncd\n" + Letters(3 << 20) + "\nef";
+  const std::string path = dir.Write("rym.txt", bytes);
+  bool cut_short = true;
+  std::optional<LineList> list = ReadWholeList(path.c_str(), cut_short);
+  ASSERT_TRUE(list.has_value());
+  EXPECT_FALSE(cut_short);
+  ASSERT_EQ(list->size(), 4u);
+  EXPECT_EQ(list->line(0), "ab");
+  EXPECT_EQ(list->line(2), Letters(3 << 20));
+  EXPECT_EQ(list->line(3), "ef");
+
+  EXPECT_FALSE(ReadWholeList(dir.Path("missing.txt").c_str(), cut_short).has_value());
+  list = ReadWholeList(dir.Path(".").c_str(), cut_short);
+  ASSERT_TRUE(list.has_value());
+  EXPECT_TRUE(cut_short);
+  EXPECT_EQ(list->size(), 0u);
+}
+
 }  // namespace
 }  // namespace versalo

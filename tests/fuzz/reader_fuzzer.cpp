@@ -24,9 +24,8 @@
 
 #include <unistd.h>
 
-#include "finder/held_search.h"
+#include "finder/commands.h"
 #include "finder/list_file.h"
-#include "finder/search_list.h"
 #include "search/ending_search.h"
 #include "search/front_coding.h"
 #include "search/line_list.h"
@@ -226,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     finder.block_size = block_size;
     finder.split_from = 0;
     if (data[1] >= 128) finder.chunk_size = 1 + (data[1] / 8u - 16) * 23u;
-    const versalo::FinderResult result = versalo::SearchList(ending, out, finder);
+    const versalo::FinderResult result = versalo::SearchList(ending, false, out, finder);
     std::string listed;
     for (const std::string& line : matches) listed += line + '\n';
     Check(result.outcome == (searchable ? versalo::SearchOutcome::Listed
@@ -313,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         finder.block_size = block_size;
         finder.split_from = 0;  // in file order, in halves or chunks as the plain search
         if (data[1] >= 128) finder.chunk_size = 1 + (data[1] / 8u - 16) * 23u;
-        const versalo::FinderResult result = versalo::SearchHeld(query, count_only, out, finder);
+        const versalo::FinderResult result = versalo::SearchRhymes(query, count_only, out, finder);
         Check(result.outcome == versalo::SearchOutcome::Listed &&
                   out.text == (count_only ? std::to_string(found_texts.size()) + '\n' : listed),
               "versalo-find's options");
