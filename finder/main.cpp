@@ -40,7 +40,8 @@ versalo::FinderResult Run(const versalo::CommandLine& line, const versalo::Finde
   versalo::StdoutOutput out;
   switch (line.command) {
     case versalo::Command::kWordEndings: return versalo::ListWordEndings(line.query.ending, out, options);
-    case versalo::Command::kClosestRhymes: return versalo::SearchClosestRhymes(line.query, line.count_only, out, options);
+    case versalo::Command::kClosestRhymes:
+      return versalo::SearchClosestRhymes(line.query, line.count_only, out, options);
     case versalo::Command::kRhymes: return versalo::SearchRhymes(line.query, line.count_only, out, options);
     default: return versalo::SearchList(line.query.ending, line.count_only, out, options);
   }
@@ -62,11 +63,12 @@ int main(int argc, char** argv) {
   }
   if (line.list != nullptr) options.path = line.list;
   const versalo::FinderResult result = Run(line, options);
-  const bool takes_a_word = line.command == versalo::Command::kWordEndings || line.command == versalo::Command::kClosestRhymes;
+  const bool takes_a_word =
+      line.command == versalo::Command::kWordEndings || line.command == versalo::Command::kClosestRhymes;
   switch (result.outcome) {
     case versalo::SearchOutcome::EndingTooShort:
       return Fail(kBadEnding, takes_a_word ? "the word needs at least 2 bytes in Windows-1251"
-                                   : "the ending needs at least 2 bytes in Windows-1251");
+                                           : "the ending needs at least 2 bytes in Windows-1251");
     case versalo::SearchOutcome::ListMissing:
       if (line.list != nullptr) {
         std::fprintf(stderr, "versalo-find: %s: cannot be opened\n", options.path);
