@@ -18,11 +18,11 @@ namespace {
 // How much of a chunk's output may wait for the chunks before it: past it,
 // its thread waits too, so a common ending costs no more memory than this
 // a thread.
-constexpr std::size_t kHeldLimit = 1 << 20;
+constexpr std::size_t kWaitingLimit = 1 << 20;
 
 // The output of chunks searched two at a time, written in chunk order: a
 // chunk's output is written only once every chunk before it is done and
-// its output written. Until then it is held, up to kHeldLimit, after which
+// its output written. Until then it is held, up to kWaitingLimit, after which
 // the chunk's thread waits for its turn. A chunk that ends the list (a
 // SUB, a read error, a line too long to hold, a failed write) ends the
 // turns: what later chunks write is dropped.
@@ -34,7 +34,7 @@ class Turns {
   // turn. False when a write fails.
   bool Write(std::size_t chunk, std::string& waiting, std::string_view bytes) {
     std::unique_lock lock(mutex_);
-    if (turn_ != chunk && !ended_ && waiting.size() + bytes.size() <= kHeldLimit) {
+    if (turn_ != chunk && !ended_ && waiting.size() + bytes.size() <= kWaitingLimit) {
       waiting.append(bytes);
       return true;
     }
