@@ -3,18 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace versalo {
 namespace {
 
-// Parses `args` as versalo-find's arguments after its name.
+// versalo-find's arguments after its name, as main gets them: they stand
+// as long as the list named among them is looked at.
+class Argv {
+ public:
+  explicit Argv(std::vector<std::string> args) : args_(std::move(args)) {
+    args_.insert(args_.begin(), "versalo-find");
+    for (std::string& arg : args_) pointers_.push_back(arg.data());
+    pointers_.push_back(nullptr);
+  }
+  CommandLine Parse(bool utf8 = false) {
+    return ParseCommandLine(static_cast<int>(args_.size()), pointers_.data(), utf8);
+  }
+
+ private:
+  std::vector<std::string> args_;
+  std::vector<char*> pointers_;
+};
+
+// What `args` ask for, but the list they name.
 CommandLine Parse(std::vector<std::string> args, bool utf8 = false) {
-  args.insert(args.begin(), "versalo-find");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  return ParseCommandLine(static_cast<int>(args.size()), argv.data(), utf8);
+  CommandLine line = Argv(std::move(args)).Parse(utf8);
+  line.list = nullptr;
+  return line;
 }
 
 struct CommandCase {
@@ -48,7 +65,8 @@ TEST(OptionsTest, OptionsPickTheCommand) {
 // The ending, the list and the query's options as given; an ending after
 // "--" may start with '-'.
 TEST(OptionsTest, ReadsTheEndingListAndQuery) {
-  CommandLine line = Parse({"--order=syllables", "--syllables=1,3-4", "--sound", "-c", "--", "-ta", "list.txt"});
+  Argv named({"--order=syllables", "--syllables=1,3-4", "--sound", "-c", "--", "-ta", "list.txt"});
+  CommandLine line = named.Parse();
   ASSERT_EQ(line.command, Command::kRhymes) << line.error;
   EXPECT_EQ(line.query.ending, "-ta");
   ASSERT_NE(line.list, nullptr);
@@ -60,7 +78,7 @@ TEST(OptionsTest, ReadsTheEndingListAndQuery) {
   EXPECT_FALSE(line.query.syllables.empty());
   EXPECT_TRUE(KeepsSyllables(line.query, 3) && KeepsSyllables(line.query, 4) && !KeepsSyllables(line.query, 2));
 
-  line = Parse({"ta"});
+  line = Argv({"ta"}).Parse();
   EXPECT_EQ(line.list, nullptr);
   EXPECT_FALSE(line.count_only);
 
