@@ -1,10 +1,11 @@
+// Writing versalo-find's results: to standard output, as lines, as a count.
 #include "finder/output.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <functional>
+#include <string>
 
 #include <unistd.h>
 
@@ -66,20 +67,11 @@ void OutputSink::Grow(std::size_t count) {
   capacity_ = capacity;
 }
 
-bool OutputSink::Lent(std::string_view line) const {
-  if (list_ == nullptr || line.empty()) return false;
-  const std::string_view mapped = list_->bytes();
-  const std::less<const char*> before;
-  return !before(line.data(), mapped.data()) &&
-         before(line.data(), mapped.data() + mapped.size());
-}
-
 void OutputSink::Add(std::string_view line) {
   if (failed_) return;
-  const bool lent = Lent(line);
   // Most lines are words: copied with their LF at once, without asking
   // for room, which the buffer keeps past kFlushAt for them.
-  if (!utf8_ && line.size() < kSpare && !lent) {
+  if (!utf8_ && line.size() < kSpare) {
     char* to = buffer_.get() + used_;
     CopyBytes(line, to);
     to[line.size()] = '\n';
@@ -87,20 +79,11 @@ void OutputSink::Add(std::string_view line) {
     if (used_ >= kFlushAt) Flush();
     return;
   }
-  if (lent) {
-    const std::size_t start = used_;
-    Append(line);
-    if (std::memchr(buffer_.get() + start, '\0', used_ - start) != nullptr) {
-      used_ = start;  // torn by a shrink of the list
-      return;
-    }
-  } else {
-    // A piece at a time, so that a huge line never has a copy of its own.
-    for (std::size_t at = 0; at < line.size(); at += kFlushAt) {
-      Append(line.substr(at, kFlushAt));
-      if (used_ >= kFlushAt) Flush();
-      if (failed_) return;
-    }
+  // A piece at a time, so that a huge line never has a copy of its own.
+  for (std::size_t at = 0; at < line.size(); at += kFlushAt) {
+    Append(line.substr(at, kFlushAt));
+    if (used_ >= kFlushAt) Flush();
+    if (failed_) return;
   }
   *Room(1) = '\n';
   if (++used_ >= kFlushAt) Flush();
@@ -113,5 +96,7 @@ void OutputSink::Flush() {
   }
   used_ = 0;
 }
+
+bool WriteCount(Output& out, std::size_t count) { return out.Write(std::to_string(count) + '\n'); }
 
 }  // namespace versalo

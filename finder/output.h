@@ -1,4 +1,5 @@
-// versalo-find's output: each match as a line, in file order.
+// versalo-find's output: where its bytes go, each match written as a line
+// or only counted, and a count written as a line.
 #ifndef VERSALO_FINDER_OUTPUT_H
 #define VERSALO_FINDER_OUTPUT_H
 
@@ -8,8 +9,8 @@
 #include <string_view>
 
 #include "finder/list_file.h"
-#include "finder/prefault.h"
-#include "search/line_scan.h"
+#include "finder/memory.h"
+#include "search/query.h"
 
 namespace versalo {
 
@@ -30,23 +31,17 @@ class StdoutOutput : public Output {
 };
 
 // Writes each match as a line, through a buffer of its own so that a common
-// ending costs few writes; in UTF-8 when asked, else byte for byte.
-//
-// No byte that was not in the list may reach the output. A write can wait
-// on a full pipe, and a mapped list can shrink meanwhile, so a line whose
-// bytes lie in the mapping is copied whole before anything is written. A
-// line's text never holds a NUL, and the pages a list lost read as zeros:
-// a copy with a NUL in it was torn by a shrink, and it is dropped (the next
-// block the reader asks for then fails). Any other line is the reader's own
-// copy, which nothing can change, and goes out a piece at a time, so that a
-// huge line never has a second copy.
+// ending costs few writes; in UTF-8 when asked, else byte for byte. A line
+// is the reader's own copy, which nothing can change while a write waits,
+// and a long one goes out a piece at a time, so that a huge line never has
+// a second copy.
 //
 // The first write that fails stops the list, so the search ends there; the
 // lines after it are not written.
 class OutputSink : public ResultSink {
  public:
-  // `list` is the list the lines come from, when it is mapped or may be
-  // stopped; none in tests of the output alone.
+  // `list` is the list the lines come from, to be stopped when a write
+  // fails; none in tests of the output alone.
   OutputSink(bool utf8, Output& out, ListFile* list = nullptr)
       : utf8_(utf8), out_(out), list_(list), buffer_(new char[kFlushAt + kSpare]), capacity_(kFlushAt + kSpare) {
     Prefault(buffer_.get(), capacity_);
@@ -72,8 +67,6 @@ class OutputSink : public ResultSink {
     return buffer_.get() + used_;
   }
   void Grow(std::size_t count);
-  // The line's bytes lie in the list's mapping.
-  bool Lent(std::string_view line) const;
 
   bool utf8_;
   Output& out_;
@@ -87,6 +80,21 @@ class OutputSink : public ResultSink {
   std::size_t used_ = 0;
   std::size_t capacity_;
 };
+
+// Counts the matches it is given, in `lines`, and keeps none of them: the
+// output of -c.
+class CountingSink : public ResultSink {
+ public:
+  explicit CountingSink(std::size_t& lines) : lines_(lines) {}
+  void Clear() override { lines_ = 0; }
+  void Add(std::string_view) override { ++lines_; }
+
+ private:
+  std::size_t& lines_;
+};
+
+// Writes `count` as a decimal number on a line; false when that fails.
+bool WriteCount(Output& out, std::size_t count);
 
 }  // namespace versalo
 

@@ -7,7 +7,6 @@
 
 #include "search/cp1251.h"
 #include "tests/finder/string_output.h"
-#include "tests/support/temp_dir.h"
 
 namespace versalo {
 namespace {
@@ -65,40 +64,6 @@ TEST(OutputSinkTest, WritesEveryLineWholeAndInOrder) {
       EXPECT_TRUE(out.text == expected) << c.name << ", utf8 " << utf8 << ": " << out.text.size()
                                         << " bytes written, " << expected.size() << " expected";
     }
-  }
-}
-
-// Lines that lie in a mapped list are copied whole before anything is
-// written, however long; one with a NUL in it was torn by a shrink of the
-// list, and is dropped without a trace, the lines around it kept.
-TEST(OutputSinkTest, LinesOfAMappedListGoOutWholeOrNotAtAll) {
-  testing::TempDir dir;
-  const std::string long_line(200000, '\xF2');
-  std::string all = "ab\n" + long_line + "\nto";
-  all += '\0';
-  all += "rn\ncd\nef\n";
-  const std::string mapped_path = dir.Write("rym.txt", all);
-  ListFile list;
-  ASSERT_TRUE(list.Open(mapped_path.c_str()));
-  ASSERT_TRUE(list.mapped());
-  const std::string_view mapped = list.bytes();
-  for (const bool utf8 : {false, true}) {
-    StringOutput out;
-    OutputSink sink(utf8, out, &list);
-    std::size_t at = 0;
-    for (std::size_t lf; (lf = mapped.find('\n', at)) != std::string_view::npos; at = lf + 1) {
-      sink.Add(mapped.substr(at, lf - at));
-    }
-    sink.Flush();
-    std::string expected = "ab\n";
-    if (utf8) {
-      AppendCp1251AsUtf8(long_line, expected);
-    } else {
-      expected += long_line;
-    }
-    expected += "\ncd\nef\n";
-    EXPECT_TRUE(out.text == expected) << "utf8 " << utf8 << ": " << out.text.size() << " bytes written";
-    EXPECT_FALSE(sink.failed());
   }
 }
 

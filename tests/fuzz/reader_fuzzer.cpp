@@ -1,7 +1,8 @@
 // Differential fuzzing of the reader and the search against the plain model
 // of the line rules, on every pass the build has here (plain, SSE2, AVX2),
-// reading the file, mapping it, from lent bytes, and as versalo-find
-// searches it, in halves or chunks at once; and the list held in memory, its
+// reading the file, from lent bytes (versalo-find's slices and stream of
+// the file among them), and as versalo-find searches it, in halves or
+// chunks at once; and the list held in memory, its
 // matches found by a scan and through the reverse index, in every order;
 // read in place, holding only the matches or listing them as they come, as
 // versalo-find's options do; a word's closest rhymes, with each order and
@@ -23,9 +24,8 @@
 
 #include <unistd.h>
 
-#include "finder/held_search.h"
+#include "finder/commands.h"
 #include "finder/list_file.h"
-#include "finder/search_list.h"
 #include "search/line_scan.h"
 #include "search/front_coding.h"
 #include "search/line_list.h"
@@ -221,19 +221,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The search, through plain runs where the reader offers them: from the
-    // file, from its mapping, from versalo-find's reads of its descriptor and
-    // from lent bytes.
-    // (A stream reads the descriptor, whose offset the mapping leaves alone.)
-    versalo::ListFile mapped;
-    Check(mapped.Open(options.path) && (mapped.mapped() || bytes.empty()), "mapping");
-    versalo::ListFile::Part whole(mapped, 0, mapped.bytes().size());
-    versalo::ListFile::Stream stream(mapped, block_size);
+    // file, from versalo-find's slice of it and its stream of the same
+    // descriptor, and from lent bytes.
+    // (A slice reads at offsets, and leaves the descriptor's alone.)
+    versalo::ListFile file;
+    Check(file.Open(options.path) && (file.in_parts() || bytes.empty()), "opening in parts");
+    versalo::ListFile::Slice slice(file, 0, file.size(), block_size);
+    versalo::ListFile::Stream stream(file, block_size);
     versalo::testing::StringLender lender{std::string(bytes)};
-    versalo::WordListOptions from_mapping = options, from_stream = options, from_lender = options;
-    from_mapping.lender = bytes.empty() ? nullptr : &whole;
+    versalo::WordListOptions from_slice = options, from_stream = options, from_lender = options;
+    from_slice.lender = bytes.empty() ? nullptr : &slice;
     from_stream.lender = &stream;
     from_lender.lender = &lender;
-    for (const versalo::WordListOptions& list : {options, from_mapping, from_stream, from_lender}) {
+    for (const versalo::WordListOptions& list : {options, from_slice, from_stream, from_lender}) {
       RecordingSink sink;
       const versalo::SearchOutcome outcome = versalo::FindEndingMatches(ending, sink, list);
       if (!searchable) {
@@ -253,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     finder.block_size = block_size;
     finder.split_from = 0;
     if (data[1] >= 128) finder.chunk_size = 1 + (data[1] / 8u - 16) * 23u;
-    const versalo::FinderResult result = versalo::SearchList(ending, out, finder);
+    const versalo::FinderResult result = versalo::SearchList(ending, false, out, finder);
     std::string listed;
     for (const std::string& line : matches) listed += line + '\n';
     Check(result.outcome == (searchable ? versalo::SearchOutcome::Listed
@@ -340,7 +340,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         finder.block_size = block_size;
         finder.split_from = 0;  // in file order, in halves or chunks as the plain search
         if (data[1] >= 128) finder.chunk_size = 1 + (data[1] / 8u - 16) * 23u;
-        const versalo::FinderResult result = versalo::SearchHeld(query, count_only, out, finder);
+        const versalo::FinderResult result = versalo::SearchRhymes(query, count_only, out, finder);
         Check(result.outcome == versalo::SearchOutcome::Listed &&
                   out.text == (count_only ? std::to_string(found_texts.size()) + '\n' : listed),
               "versalo-find's options");

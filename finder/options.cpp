@@ -1,0 +1,131 @@
+// Reading versalo-find's command line.
+#include "finder/options.h"
+
+#include <getopt.h>
+
+#include <cstring>
+#include <utility>
+
+#include "search/cp1251.h"
+#include "search/letters.h"
+
+namespace versalo {
+
+const char kUsage[] =
+    "Usage: versalo-find [OPTION]... [--] ENDING [LIST]\n"
+    "Lists, in file order, every line of LIST (rym.txt in the current folder\n"
+    "when none is given) that ends with exactly ENDING (at least 2 bytes in\n"
+    "Windows-1251).\n"
+    "In a UTF-8 locale the ending is converted to Windows-1251 and each line\n"
+    "back to UTF-8; in any other locale bytes pass through unchanged.\n"
+    "\n"
+    "Options:\n"
+    "  --order=ORDER      list the lines in this order: file (the default);\n"
+    "                     reverse, by the letters read from the end of the line,\n"
+    "                     so that the longest shared endings stand together;\n"
+    "                     syllables, by syllable count, then in file order\n"
+    "  --syllables=LIST   keep only lines of these syllable counts (one per vowel\n"
+    "                     letter: а е и о у ъ ю я), e.g. 2 or 1,3-4\n"
+    "  --sound            rhymes by sound: the voiced and voiceless consonants of\n"
+    "                     the ending's final run (б/п, в/ф, г/к, д/т, ж/ш, з/с)\n"
+    "                     also match their pairs, as 'град' sounds like 'брат'\n"
+    "  -p, --pattern      '?' in ENDING stands for any one letter\n"
+    "  --word             ENDING is a whole word: list its endings from 2 letters\n"
+    "                     up, each with how many lines end so (ENDING<TAB>COUNT)\n"
+    "  --rhymes           ENDING is a whole word: list its closest rhymes, every\n"
+    "                     line that ends with at least its last 2 letters except\n"
+    "                     the word itself, the longest shared ending first (the\n"
+    "                     order chosen within each); takes --order, --syllables,\n"
+    "                     --sound and -c\n"
+    "  -c, --count        print only how many lines would be listed\n"
+    "  --help             print this help and exit\n"
+    "  --version          print the version and exit\n"
+    "\n"
+    "Exit status: 0 after listing (also when nothing matches), 1 when the list\n"
+    "cannot be opened or read to its end, 2 for a bad ending or usage, 3 when\n"
+    "output fails.\n";
+
+namespace {
+
+enum LongOnly { kOrder = 256, kSyllables, kSound, kWord, kRhymes, kHelp, kVersion };
+
+constexpr option kOptions[] = {
+    {"order", required_argument, nullptr, kOrder},
+    {"syllables", required_argument, nullptr, kSyllables},
+    {"sound", no_argument, nullptr, kSound},
+    {"pattern", no_argument, nullptr, 'p'},
+    {"word", no_argument, nullptr, kWord},
+    {"rhymes", no_argument, nullptr, kRhymes},
+    {"count", no_argument, nullptr, 'c'},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+CommandLine Bad(std::string error) {
+  CommandLine line;
+  line.command = Command::kBadUsage;
+  line.error = std::move(error);
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, char** argv, bool utf8) {
+  CommandLine line;
+  RhymeQuery& query = line.query;
+  bool query_options = false;  // an option of a rhyme query beyond the plain ending
+  bool word = false, rhymes = false;
+  opterr = 0;  // the messages are ours
+  optind = 0;  // from the start, also when parsed before
+  // "+": options come before the ending.
+  for (int c; (c = getopt_long(argc, argv, "+pc", kOptions, nullptr)) != -1;) {
+    switch (c) {
+      case kOrder:
+        if (std::strcmp(optarg, "file") == 0) {
+          query.order = ResultOrder::kFile;
+        } else if (std::strcmp(optarg, "reverse") == 0) {
+          query.order = ResultOrder::kReverse;
+        } else if (std::strcmp(optarg, "syllables") == 0) {
+          query.order = ResultOrder::kSyllables;
+        } else {
+          return Bad("--order is file, reverse or syllables, not '" + std::string(optarg) + "'");
+        }
+        query_options |= query.order != ResultOrder::kFile;
+        break;
+      case kSyllables:
+        query.syllables.clear();
+        if (!ParseSyllableCounts(optarg, query.syllables)) {
+          return Bad("--syllables takes counts and ranges such as 2 or 1,3-4, not '" + std::string(optarg) + "'");
+        }
+        query_options = true;
+        break;
+      case kSound: query.sound = query_options = true; break;
+      case 'p': query.patterns = query_options = true; break;
+      case kWord: word = true; break;
+      case kRhymes: rhymes = true; break;
+      case 'c': line.count_only = true; break;
+      case kHelp: line.command = Command::kHelp; return line;
+      case kVersion: line.command = Command::kVersion; return line;
+      default:
+        return Bad(std::string("unknown option '") + argv[optind - 1] +
+                   "' (an ending that starts with '-' goes after --)");
+    }
+  }
+  if (word && (query_options || line.count_only || rhymes)) return Bad("--word takes no other option");
+  if (rhymes && query.patterns) return Bad("--rhymes takes a word, not a pattern: no -p");
+  const int operands = argc - optind;
+  if (operands < 1 || operands > 2) return Bad("give exactly one ENDING, and at most one LIST");
+
+  const char* typed = argv[optind];
+  query.ending = typed;
+  if (utf8 && !Utf8ToCp1251(typed, query.ending)) return Bad("the ending cannot be written in Windows-1251");
+  if (operands == 2) line.list = argv[optind + 1];
+  line.command = word            ? Command::kWordEndings
+                 : rhymes        ? Command::kClosestRhymes
+                 : query_options ? Command::kRhymes
+                                 : Command::kSearch;
+  return line;
+}
+
+}  // namespace versalo

@@ -1,0 +1,43 @@
+// versalo-find's command line: argv read into what to search and how, the
+// ending converted to the list's code page, and the usage text.
+#ifndef VERSALO_FINDER_OPTIONS_H
+#define VERSALO_FINDER_OPTIONS_H
+
+#include <string>
+
+#include "search/query.h"
+
+namespace versalo {
+
+extern const char kUsage[];
+
+// What the command line asks for.
+enum class Command {
+  kSearch,         // the plain search of an ending
+  kRhymes,         // a search with a rhyme query's options (--order, --syllables, --sound, -p)
+  kClosestRhymes,  // --rhymes
+  kWordEndings,    // --word
+  kHelp,
+  kVersion,
+  kBadUsage,  // `error` tells why
+};
+
+struct CommandLine {
+  Command command = Command::kSearch;
+  std::string error;
+  // The ending (or word) in the list's code page, and the query's options.
+  RhymeQuery query;
+  bool count_only = false;
+  // The list named on the command line; none for rym.txt in the current
+  // folder.
+  const char* list = nullptr;
+};
+
+// Reads `argv`: options come before the ending, so that an ending may follow
+// "--" and start with '-'. With `utf8`, the ending is typed in UTF-8 and
+// converted.
+CommandLine ParseCommandLine(int argc, char** argv, bool utf8);
+
+}  // namespace versalo
+
+#endif  // VERSALO_FINDER_OPTIONS_H
