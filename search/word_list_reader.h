@@ -46,7 +46,8 @@ inline constexpr unsigned char kCr = 0x0D;
 inline constexpr unsigned char kSub = 0x1A;
 
 // Lends the list's bytes to the reader, for a front end that gets them its
-// own way (versalo-find maps the file, or reads parts of it at once).
+// own way (versalo-find reads parts of the file at their offsets, or a pipe
+// as it comes).
 class ListBytes {
  public:
   virtual ~ListBytes() = default;
