@@ -107,9 +107,12 @@ CommandLine ParseCommandLine(int argc, char** argv, bool utf8) {
       case 'c': line.count_only = true; break;
       case kHelp: line.command = Command::kHelp; return line;
       case kVersion: line.command = Command::kVersion; return line;
-      default:
-        return Bad(std::string("unknown option '") + argv[optind - 1] +
-                   "' (an ending that starts with '-' goes after --)");
+      default: {
+        // A short option is named by optopt: inside a cluster such as
+        // "-ta", optind has not moved past it yet.
+        const std::string unknown = optopt != 0 ? std::string{'-', static_cast<char>(optopt)} : argv[optind - 1];
+        return Bad("unknown option '" + unknown + "' (an ending that starts with '-' goes after --)");
+      }
     }
   }
   if (word && (query_options || line.count_only || rhymes)) return Bad("--word takes no other option");

@@ -103,6 +103,8 @@ TEST(OptionsTest, BadUsageSaysWhy) {
       {{"--order=sideways", "ta"}, "--order is file, reverse or syllables, not 'sideways'"},
       {{"--syllables=x", "ta"}, "--syllables takes counts and ranges"},
       {{"-x", "ta"}, "unknown option '-x'"},
+      {{"-ta", "ta"}, "unknown option '-t'"},   // first in a cluster
+      {{"-ct", "ta"}, "unknown option '-t'"},   // after a known one
       {{"--bogus", "ta"}, "unknown option '--bogus'"},
       {{"--word", "-c", "ta"}, "--word takes no other option"},
       {{"--word", "--rhymes", "ta"}, "--word takes no other option"},
