@@ -76,9 +76,18 @@ export function askChunk(chunk) {
                        count: CHUNK_ROWS });
 }
 
+// Hands `lines` to what waits for request `id`'s rows; false when nothing does.
+function settled(id, lines) {
+  const waiting = waitingRows.get(id);
+  if (!waiting) return false;
+  waitingRows.delete(id);
+  waiting(lines);
+  return true;
+}
+
 // The text of entries [first, first + n) of the results listed, from the
 // worker: for copying and saving, never kept. Null when newer results came
-// meanwhile.
+// meanwhile or the worker failed to give them.
 export function rowsOf(first, n) {
   const id = nextId++;
   worker.postMessage({ type: TO_WORKER.rows, id, search: state.results?.id, first, count: n });
@@ -141,19 +150,15 @@ worker.onmessage = ({ data }) => {
         update({ endings: { word: latest.ending, endings: data.endings } });
       }
       break;
-    case FROM_WORKER.rows: {
-      const waiting = waitingRows.get(data.id);
-      if (waiting) {
-        waitingRows.delete(data.id);
-        waiting(data.text === null ? null : linesOf(data.text));
-      } else if (data.search === state.results?.id && data.text !== null) {
+    case FROM_WORKER.rows:
+      if (settled(data.id, data.text === null ? null : linesOf(data.text))) break;
+      if (data.search === state.results?.id && data.text !== null) {
         const chunk = data.first / CHUNK_ROWS;
         askedChunks.delete(chunk);
         const chunks = new Map(state.results.chunks).set(chunk, linesOf(data.text));
         update({ results: { ...state.results, chunks } });
       }
       break;
-    }
     case FROM_WORKER.progress:
       if (data.id === listRequest && data.total > 0) progress(data.done, data.total);
       break;
@@ -167,7 +172,9 @@ worker.onmessage = ({ data }) => {
       break;
     case FROM_WORKER.error:
       // The worker's own words are for developers: the console has them.
+      // Rows asked for and lost to the failure come as none, as stale ones do.
       console.error(data.message);
+      settled(data.id, null);
       update({ message: NO_CORE });
       break;
   }
