@@ -50,8 +50,11 @@ void OrderAndCount(const LineList& list, const ReverseIndex* index, const RhymeQ
   if (query.order == ResultOrder::kSyllables) {
     std::vector<LineNumber> sorted(lines.size());
     SortByKey(
-        lines.size(), result.by_syllables.size(), [&counts](std::size_t i) { return counts[i]; },
-        [&](std::size_t i, std::size_t at) { sorted[at] = lines[i]; });
+        lines.size(), result.by_syllables.size(),
+        [&](std::size_t i) {
+          return std::pair<std::size_t, LineNumber>{counts[i], lines[i]};
+        },
+        std::span<LineNumber>(sorted));
     lines = std::move(sorted);
   }
 }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <numeric>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "search/line_list.h"
@@ -45,24 +46,37 @@ void Arrange(const LineList& list, const RhymeQuery& query, RhymeResult& result,
 // Sorts distinct line numbers of a list of `list_size` lines.
 void ToFileOrder(std::size_t list_size, std::span<LineNumber> lines);
 
-// A counting sort: calls place(i, at) with the place `at` that each of
-// `count` items takes when they stand by their keys, key(i), in the order
-// they come within each key; an item whose key is `kinds` or more is left
-// out. Returns where each key's items begin, and one more: where they end.
-template <typename KeyOf, typename Place>
-std::vector<std::size_t> SortByKey(std::size_t count, std::size_t kinds, const KeyOf& key, const Place& place) {
-  std::vector<std::size_t> start(kinds + 1);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t k = key(i);
-    if (k < kinds) ++start[k + 1];
-  }
-  std::partial_sum(start.begin(), start.end(), start.begin());
+// A counting sort of items that keyed(i) tells as {key, value}: each
+// item's value goes to `out`, in the order of the keys and, within a key,
+// of the items; an item whose key is `kinds` or more is left out. Returns
+// where each key's values begin in `out`, and one more: where they end.
+// PlaceByKey is its second half, given how many items each key has,
+// counts[k] (kinds is counts.size()): for a caller that counted them on
+// its own pass. Both are inlined where they are used: called, the
+// compiler reads each item's captures from memory again.
+template <typename Keyed, typename T>
+[[gnu::always_inline]] inline std::vector<std::size_t> PlaceByKey(const std::vector<std::size_t>& counts,
+                                                                  std::size_t count, const Keyed& keyed,
+                                                                  std::span<T> out) {
+  std::vector<std::size_t> start(counts.size() + 1);
+  std::partial_sum(counts.begin(), counts.end(), start.begin() + 1);
   std::vector<std::size_t> next(start.begin(), start.end() - 1);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t k = key(i);
-    if (k < kinds) place(i, next[k]++);
+    const auto [key, value] = keyed(i);
+    if (key < counts.size()) out[next[key]++] = value;
   }
   return start;
+}
+
+template <typename Keyed, typename T>
+[[gnu::always_inline]] inline std::vector<std::size_t> SortByKey(std::size_t count, std::size_t kinds,
+                                                                 const Keyed& keyed, std::span<T> out) {
+  std::vector<std::size_t> counts(kinds);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t key = keyed(i).first;
+    if (key < kinds) ++counts[key];
+  }
+  return PlaceByKey(counts, count, keyed, out);
 }
 
 }  // namespace versalo

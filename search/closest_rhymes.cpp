@@ -40,30 +40,37 @@ ClosestRhymes GroupClosest(const LineList& list, const RhymeQuery& query, std::s
   RhymeResult& result = closest.rhymes;
   result.outcome = list.cut_short() ? SearchOutcome::ListCutShort : SearchOutcome::Listed;
   const std::string& word = query.ending;
+  // The lines each shared length keeps, [word.size() - shared].
+  std::vector<std::size_t> by_length(word.size() + 1);
   for (std::size_t i = 0; i < count; ++i) {
     const Rank ranked = rank(i);
     if (!ranked.rhyme) continue;
     if (ranked.syllables >= result.by_syllables.size()) result.by_syllables.resize(ranked.syllables + 1);
     ++result.by_syllables[ranked.syllables];
+    if (KeepsSyllables(query, ranked.syllables)) ++by_length[word.size() - ranked.shared];
   }
   // By shared length, longest first (each length a group), and, in
-  // syllables order, by syllables within.
+  // syllables order, by syllables within; in file order the lengths'
+  // counts are the sort's own.
   const bool by_syllables = query.order == ResultOrder::kSyllables;
   const std::size_t kinds = by_syllables ? result.by_syllables.size() : 1;
   const std::size_t slots = (word.size() + 1) * kinds;
-  result.lines.resize(count);
-  const std::vector<std::size_t> start = SortByKey(
-      count, slots,
-      [&](std::size_t i) {
-        const Rank ranked = rank(i);
-        if (!ranked.rhyme || !KeepsSyllables(query, ranked.syllables)) return slots;
-        return (word.size() - ranked.shared) * kinds + (by_syllables ? ranked.syllables : 0);
-      },
-      [&](std::size_t i, std::size_t at) { result.lines[at] = rank(i).number; });
-  result.lines.resize(start.back());
+  result.lines.resize(std::accumulate(by_length.begin(), by_length.end(), std::size_t{0}));
+  // Each candidate's slot, and its line.
+  const auto keyed = [&](std::size_t i) {
+    const Rank ranked = rank(i);
+    const std::size_t slot = !ranked.rhyme || !KeepsSyllables(query, ranked.syllables)
+                                 ? slots
+                                 : (word.size() - ranked.shared) * kinds + (by_syllables ? ranked.syllables : 0);
+    return std::pair<std::size_t, LineNumber>{slot, ranked.number};
+  };
+  if (by_syllables) {
+    SortByKey(count, slots, keyed, std::span<LineNumber>(result.lines));
+  } else {
+    PlaceByKey(by_length, count, keyed, std::span<LineNumber>(result.lines));
+  }
   for (std::size_t length = word.size(); length >= kMinEndingLength; --length) {
-    const std::size_t first = (word.size() - length) * kinds;
-    const std::size_t lines = start[first + kinds] - start[first];
+    const std::size_t lines = by_length[word.size() - length];
     if (lines > 0) closest.groups.push_back({word.substr(word.size() - length), lines});
   }
   return closest;
@@ -156,8 +163,7 @@ ClosestRhymes RankIndexed(const LineList& list, const ReverseIndex& index, const
         const std::size_t i = static_cast<std::size_t>(
             std::lower_bound(places.begin(), places.end(), static_cast<std::uint32_t>(first)) - places.begin());
         std::fill(shared.begin() + static_cast<std::ptrdiff_t>(i),
-                  shared.begin() + static_cast<std::ptrdiff_t>(i + (last - first)),
-                  static_cast<std::uint32_t>(length));
+                  shared.begin() + static_cast<std::ptrdiff_t>(i + (last - first)), static_cast<std::uint32_t>(length));
       }
     }
     if (longer.empty()) break;
@@ -166,10 +172,15 @@ ClosestRhymes RankIndexed(const LineList& list, const ReverseIndex& index, const
   // The candidates, as ranked, in the order the query asks for.
   if (query.order != ResultOrder::kReverse) {
     // By length (the order GroupClosest keeps), then by line number.
+    std::vector<std::size_t> by_length(word.size() + 1);
+    for (const std::uint32_t length : shared) ++by_length[word.size() - length];
     std::vector<LineNumber> lines(places.size());
-    const std::vector<std::size_t> start = SortByKey(
-        places.size(), word.size() + 1, [&](std::size_t i) { return word.size() - shared[i]; },
-        [&](std::size_t i, std::size_t at) { lines[at] = order[places[i]]; });
+    const std::vector<std::size_t> start = PlaceByKey(
+        by_length, places.size(),
+        [&](std::size_t i) {
+          return std::pair<std::size_t, LineNumber>{word.size() - shared[i], order[places[i]]};
+        },
+        std::span<LineNumber>(lines));
     for (std::size_t group = 0; group + 1 < start.size(); ++group) {
       ToFileOrder(list.size(), std::span<LineNumber>(lines).subspan(start[group], start[group + 1] - start[group]));
       std::fill(shared.begin() + static_cast<std::ptrdiff_t>(start[group]),

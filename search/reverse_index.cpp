@@ -16,10 +16,6 @@ ReverseIndex::ReverseIndex(const LineList& list) : order_(list.size()), syllable
   SortFromEnd(order_, SortedLines{list});
 }
 
-std::size_t ReverseIndex::SyllablesOf(const LineList& list, const ReverseIndex* index, LineNumber line) {
-  return index != nullptr && index->syllables(line) < 255 ? index->syllables(line) : SyllableCount(list.line(line));
-}
-
 void IndexWalk::Walk(std::size_t first, std::size_t last, std::size_t d) {
   if (first == last) return;
   if (d == from_end_.size()) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "search/ending_pattern.h"
+#include "search/letters.h"
 #include "search/line_list.h"
 
 namespace versalo {
@@ -27,7 +28,9 @@ class ReverseIndex {
   std::size_t syllables(LineNumber line) const { return syllables_[line]; }
   // The syllables of line `line` of `list`, the list indexed, or of a list
   // without an index (null).
-  static std::size_t SyllablesOf(const LineList& list, const ReverseIndex* index, LineNumber line);
+  static std::size_t SyllablesOf(const LineList& list, const ReverseIndex* index, LineNumber line) {
+    return index != nullptr && index->syllables(line) < 255 ? index->syllables(line) : SyllableCount(list.line(line));
+  }
   std::size_t memory() const { return order_.capacity() * sizeof(LineNumber) + syllables_.capacity(); }
 
  private:
@@ -57,7 +60,8 @@ class IndexWalk {
 
  private:
   int Byte(std::size_t at, std::size_t d) const;
-  // The first place in [first, last) whose byte `d` from the end is at least `byte`.
+  // The first place in [first, last) whose byte `d` from the end is at least
+  // `byte`.
   std::size_t Below(std::size_t first, std::size_t last, std::size_t d, int byte) const;
   void WalkByte(std::size_t first, std::size_t last, std::size_t d, unsigned char byte);
 
