@@ -2,7 +2,7 @@
 // results saved as a text file; the entries not yet in the page come from
 // the worker.
 import { rowsOf } from "./core_client.js";
-import { entryText, list } from "./list_geometry.js";
+import { entryCut, entryText, list } from "./list_geometry.js";
 import { state, update, watch } from "./state.js";
 import { COPY_FAILED, copied as copiedCount, savedAs } from "./texts.js";
 
@@ -10,14 +10,14 @@ const copyButton = document.getElementById("copy"), saveButton = document.getEle
 const copiedText = document.getElementById("copied");
 
 // The selected entries' text, one per line: at once when every one has come
-// to the page, else null.
+// to the page whole, else null.
 function selectedNow() {
   const { selected } = state.selection;
   const lines = [];
   for (let i = 0; i < selected.length; ++i) {
     if (!selected[i]) continue;
     const text = entryText(i);
-    if (text === undefined) return null;
+    if (text === undefined || entryCut(i)) return null;
     lines.push(text);
   }
   return lines.join("\n");
