@@ -8,8 +8,9 @@ import { cpSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { get } from "node:http";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { browserName, drawn, entries, lastDrawn, listIn, serve, setEnding, shownCount, typeEnding,
-         useList } from "../../tools/browser.mjs";
+
+import { browserName, drawn, entries, lastDrawn, listIn, newPagesMemory, pageProcesses, serve, setEnding,
+         shownCount, typeEnding, useList } from "../../tools/browser.mjs";
 import { BROKEN_DOWNLOADS, cp1251, longLineList } from "../../tools/hostile_lists.mjs";
 import { SITE, find, ownList as ownListIn, pageSession, text, workFolder } from "./page_support.mjs";
 
