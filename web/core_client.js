@@ -5,10 +5,11 @@
 import { MIN_ENDING, lengthOf } from "./ending.js";
 import { FROM_WORKER, STOPPED, TO_WORKER, countsOf, linesOf } from "./protocol.js";
 import { noSelection, state, update } from "./state.js";
-import { LIST_MISSING, NOT_CP1251, NO_CORE, TOO_SHORT } from "./texts.js";
+import { LIST_MISSING, NOT_CP1251, NO_CORE, NO_MEMORY, TOO_SHORT } from "./texts.js";
 import { restartWorker, worker } from "./worker_start.js";
 
-const SAID = { "too-short": TOO_SHORT, "not-cp1251": NOT_CP1251, "list-missing": LIST_MISSING };
+const SAID = { "too-short": TOO_SHORT, "not-cp1251": NOT_CP1251, "list-missing": LIST_MISSING,
+               "no-memory": NO_MEMORY };
 // Rows that come with the results: more than a screen holds. The rest come
 // a chunk at a time, as they come into view, so that a search costs what is
 // shown, not what is found.

@@ -90,8 +90,10 @@ export const FROM_WORKER = Object.freeze({
 // ("rym.txt?"); "too-short", fewer than two letters; "not-cp1251", a
 // character Windows-1251 cannot write; "cut-short", only part of the list
 // could be held; "running", a scan goes on (the worker's alone: the page
-// never sees it).
-export const STATUSES = Object.freeze(["listed", "list-missing", "too-short", "not-cp1251", "cut-short", "running"]);
+// never sees it); "no-memory", memory ran out on the way, and the results
+// before are gone too.
+export const STATUSES = Object.freeze(["listed", "list-missing", "too-short", "not-cp1251", "cut-short", "running",
+                                       "no-memory"]);
 // A search that a newer one replaced before it ended: the worker's, not the
 // core's.
 export const STOPPED = "stopped";

@@ -10,6 +10,7 @@ export const LIST_MISSING = "rym.txt?";
 export const NOT_CP1251 = "Това окончание има знак, който няма място в Windows-1251, кодировката на речника.";
 export const NO_CORE = "Търсачката не можа да се зареди в този браузър. Презаредете страницата; ако не помогне, " +
   "опитайте с по-нов браузър.";
+export const NO_MEMORY = "Търсенето не се побра в паметта на браузъра.";
 export const COPY_FAILED = "Копирането не успя: браузърът не разреши достъп до клипборда.";
 // The Bulgarian list's download could not be read (cut, broken, or no
 // list at all), and the button that downloads it again.

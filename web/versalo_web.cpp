@@ -137,6 +137,22 @@ Status StatusOf(const versalo::RhymeResult& result) {
   return result.outcome == versalo::SearchOutcome::ListCutShort ? kListCutShort : kListed;
 }
 
+// `search()`'s status; kNoMemory when memory runs out on the way (a list of
+// one's own may hold a line of any length, and what a search keeps of each
+// match grows with it): what the search had goes, and the list stays.
+template <typename Search>
+int OrNoMemory(Search search) {
+  try {
+    return search();
+  } catch (const std::bad_alloc&) {
+    g_scan.reset();
+    g_result = {};
+    g_groups = {};
+    g_text = std::string();
+    return kNoMemory;
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -290,28 +306,32 @@ EMSCRIPTEN_KEEPALIVE std::size_t versalo_index_memory() { return g_index ? g_ind
 // versalo_search_step goes on with it.
 EMSCRIPTEN_KEEPALIVE int versalo_search(const char* ending, int patterns, int sound, int order,
                                         const char* syllables) {
-  g_scan.reset();
-  g_groups.clear();
-  versalo::RhymeQuery query;
-  if (const std::optional<Status> status = ListBytesOf(ending, query.ending)) return *status;
-  query.patterns = patterns != 0;
-  SetOptions(query, sound, order, syllables);
-  if (g_index) {
-    g_result = versalo::FindRhymes(g_list, g_index.get(), query);
-    return StatusOf(g_result);
-  }
-  g_scan = std::make_unique<versalo::RhymeScan>(g_list, std::move(query));
-  return kRunning;
+  return OrNoMemory([&]() -> int {
+    g_scan.reset();
+    g_groups.clear();
+    versalo::RhymeQuery query;
+    if (const std::optional<Status> status = ListBytesOf(ending, query.ending)) return *status;
+    query.patterns = patterns != 0;
+    SetOptions(query, sound, order, syllables);
+    if (g_index) {
+      g_result = versalo::FindRhymes(g_list, g_index.get(), query);
+      return StatusOf(g_result);
+    }
+    g_scan = std::make_unique<versalo::RhymeScan>(g_list, std::move(query));
+    return kRunning;
+  });
 }
 
 // Looks at about `bytes` more bytes of the list in a running scan: kRunning
 // while some are left, else how it ended.
 EMSCRIPTEN_KEEPALIVE int versalo_search_step(std::size_t bytes) {
-  if (!g_scan) return kListMissing;
-  if (!g_scan->Step(bytes)) return kRunning;
-  g_result = g_scan->Finish();
-  g_scan.reset();
-  return StatusOf(g_result);
+  return OrNoMemory([&]() -> int {
+    if (!g_scan) return kListMissing;
+    if (!g_scan->Step(bytes)) return kRunning;
+    g_result = g_scan->Finish();
+    g_scan.reset();
+    return StatusOf(g_result);
+  });
 }
 
 EMSCRIPTEN_KEEPALIVE std::size_t versalo_result_count() { return g_result.lines.size(); }
@@ -362,22 +382,24 @@ EMSCRIPTEN_KEEPALIVE const char* versalo_by_syllables() {
 // length); left for versalo_text. A status as versalo_search's (kListed,
 // or why the word cannot be searched).
 EMSCRIPTEN_KEEPALIVE int versalo_word_endings(const char* word) {
-  std::string bytes;
-  if (const std::optional<Status> status = ListBytesOf(word, bytes)) return *status;
-  g_text.clear();
-  // The endings come shortest first, each a byte longer than the one
-  // before: their characters are counted as they grow.
-  std::size_t characters = 0, counted = 0;
-  for (const versalo::EndingCount& ending : versalo::CountWordEndings(g_list, g_index.get(), bytes)) {
-    for (; counted < ending.ending.size(); ++counted) {
-      characters += !g_utf8 || (static_cast<unsigned char>(bytes[bytes.size() - 1 - counted]) & 0xC0) != 0x80;
+  return OrNoMemory([&]() -> int {
+    std::string bytes;
+    if (const std::optional<Status> status = ListBytesOf(word, bytes)) return *status;
+    g_text.clear();
+    // The endings come shortest first, each a byte longer than the one
+    // before: their characters are counted as they grow.
+    std::size_t characters = 0, counted = 0;
+    for (const versalo::EndingCount& ending : versalo::CountWordEndings(g_list, g_index.get(), bytes)) {
+      for (; counted < ending.ending.size(); ++counted) {
+        characters += !g_utf8 || (static_cast<unsigned char>(bytes[bytes.size() - 1 - counted]) & 0xC0) != 0x80;
+      }
+      // In a list kept as UTF-8, only whole characters make an ending.
+      if (g_utf8 && (static_cast<unsigned char>(ending.ending[0]) & 0xC0) == 0x80) continue;
+      if (characters < versalo::kMinEndingLength) continue;
+      g_text += std::to_string(characters) + '\t' + std::to_string(ending.count) + '\n';
     }
-    // In a list kept as UTF-8, only whole characters make an ending.
-    if (g_utf8 && (static_cast<unsigned char>(ending.ending[0]) & 0xC0) == 0x80) continue;
-    if (characters < versalo::kMinEndingLength) continue;
-    g_text += std::to_string(characters) + '\t' + std::to_string(ending.count) + '\n';
-  }
-  return kListed;
+    return kListed;
+  });
 }
 
 // The closest rhymes of `word` (UTF-8, zero-ended; search/closest_rhymes.h has the
@@ -390,14 +412,16 @@ EMSCRIPTEN_KEEPALIVE int versalo_word_endings(const char* word) {
 // and versalo_rhyme_groups tells their groups. A running search stops.
 EMSCRIPTEN_KEEPALIVE int versalo_closest_rhymes(const char* word, int sound, int order,
                                                 const char* syllables) {
-  g_scan.reset();
-  versalo::RhymeQuery query;
-  if (const std::optional<Status> status = ListBytesOf(word, query.ending)) return *status;
-  SetOptions(query, sound, order, syllables);
-  versalo::ClosestRhymes closest = versalo::FindClosestRhymes(g_list, g_index.get(), query);
-  g_result = std::move(closest.rhymes);
-  g_groups = std::move(closest.groups);
-  return StatusOf(g_result);
+  return OrNoMemory([&]() -> int {
+    g_scan.reset();
+    versalo::RhymeQuery query;
+    if (const std::optional<Status> status = ListBytesOf(word, query.ending)) return *status;
+    SetOptions(query, sound, order, syllables);
+    versalo::ClosestRhymes closest = versalo::FindClosestRhymes(g_list, g_index.get(), query);
+    g_result = std::move(closest.rhymes);
+    g_groups = std::move(closest.groups);
+    return StatusOf(g_result);
+  });
 }
 
 // The groups of the last closest rhymes, in the order of their lines, each

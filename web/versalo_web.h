@@ -16,6 +16,7 @@ enum Status : int {
   kNotCp1251 = 3,      // a character Windows-1251 cannot write
   kListCutShort = 4,   // only part of the list could be held
   kRunning = 5,        // a scan goes on: call versalo_search_step
+  kNoMemory = 6,       // memory ran out on the way: no results
 };
 
 }  // namespace versalo::web

@@ -85,6 +85,7 @@ function results(module, id, status, firstRows, chars) {
 
 // Sends a search's result, with the time the core took since `start`.
 function answer(id, start, found) {
+  if (found.status === "no-memory") resultOf = null; // the core let its results go
   const { duration } = performance.measure("versalo-worker:search", { start });
   postMessage({ type: FROM_WORKER.result, id, ...found, ms: duration });
 }

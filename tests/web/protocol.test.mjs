@@ -63,6 +63,9 @@ const CASES = [
   // alone.
   { status: "cut-short", enumerator: "kListCutShort", calls: [] },
   { status: "running", enumerator: "kRunning", calls: [[hold, (core) => search(core, "та")]] },
+  // Memory runs out past the 4 GiB a browser gives: held against the core's
+  // header here, and made to run out in the core's own tests.
+  { status: "no-memory", enumerator: "kNoMemory", calls: [] },
 ];
 
 test("each status the protocol names is the code the core returns for it", async () => {

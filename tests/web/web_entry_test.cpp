@@ -183,6 +183,25 @@ TEST(WebEntry, MemoryThatRunsOutIsSaid) {
   EXPECT_EQ(Search("та", 0, "").second, "та\nкота\nработа\nпарата\nтата\n");
 }
 
+// A search whose matches take more memory than there is (a line of 500
+// million vowels: a count for each number of syllables up to its own, 2 GB
+// of them, past what the test's core may grow to) says so, lets its
+// results go, and the next search is made.
+TEST(WebEntry, ASearchPastTheMemorySaysSo) {
+  HoldList(kList);
+  ASSERT_EQ(Search("та", 0, "").first, kListed);
+  constexpr std::size_t kVowels = 500'000'000;
+  constexpr std::string_view kLast = "\n\xE1\xE0\n";  // ба
+  char* at = versalo_list_buffer(kVowels + kLast.size());
+  ASSERT_NE(at, nullptr);
+  std::memset(at, 0xE0, kVowels);  // а
+  std::memcpy(at + kVowels, kLast.data(), kLast.size());
+  ASSERT_EQ(versalo_list_ready(0), 0);
+  EXPECT_EQ(Search("аа", 0, "").first, versalo::web::kNoMemory);
+  EXPECT_EQ(versalo_result_count(), 0u);
+  EXPECT_EQ(Search("ба", 0, ""), std::make_pair(static_cast<int>(kListed), std::string("ба\n")));
+}
+
 // A byte order mark opening a UTF-8 list is no part of its first line: the
 // list is read as it would be without it, in Windows-1251.
 TEST(WebEntry, ByteOrderMarkIsNoPartOfTheList) {
