@@ -30,7 +30,7 @@ let pending = null; // the list on its way: a File of one's own, or null
 let held; // the list the worker holds: a File, null for the Bulgarian list,
           // undefined for none
 let listAskedAt = 0;
-const waitingRows = new Map(); // request id: what waits for its rows
+const waitingText = new Map(); // request id: what waits for its text
 const askedChunks = new Set(); // chunks of the results asked for, not yet come
 const listIn = []; // what waits for the first list
 
@@ -82,13 +82,14 @@ export function askChunk(chunk) {
                        count: CHUNK_ROWS, chars: ROW_CHARS });
 }
 
-// The whole text of entries [first, first + n) of the results listed, from
-// the worker: for copying and saving, never kept. Null when newer results
-// came meanwhile.
-export function rowsOf(first, n) {
+// The whole lines of the entries of the results listed that `selected`
+// flags (a Uint8Array, from entry `first` on), from the worker, each
+// followed by LF: a UTF-8 Blob, for copying and saving, which the page
+// hands on without reading. Null when newer results came meanwhile.
+export function wholeText(first, selected) {
   const id = nextId++;
-  worker.postMessage({ type: TO_WORKER.rows, id, search: state.results?.id, first, count: n, chars: 0 });
-  return new Promise((resolve) => waitingRows.set(id, resolve));
+  worker.postMessage({ type: TO_WORKER.text, id, search: state.results?.id, first, selected });
+  return new Promise((resolve) => waitingText.set(id, resolve));
 }
 
 // Says why a search could not be done, when it could not: no list, while
@@ -144,8 +145,8 @@ function listAnswered({ id, ok, spent, encoding, lines, ms }) {
 // for the old one gets nothing.
 function startAgain() {
   listen(restartWorker());
-  for (const resolve of waitingRows.values()) resolve(null);
-  waitingRows.clear();
+  for (const resolve of waitingText.values()) resolve(null);
+  waitingText.clear();
   askedChunks.clear();
   update({ busy: false });
   if (held !== undefined) loadList(held);
@@ -166,12 +167,12 @@ const heard = ({ data }) => {
         update({ endings: { word: latest.ending, endings: data.endings } });
       }
       break;
+    case FROM_WORKER.text:
+      waitingText.get(data.id)?.(data.blob);
+      waitingText.delete(data.id);
+      break;
     case FROM_WORKER.rows: {
-      const waiting = waitingRows.get(data.id);
-      if (waiting) {
-        waitingRows.delete(data.id);
-        waiting(data.text === null ? null : linesOf(data.text));
-      } else if (data.search === state.results?.id && data.text !== null) {
+      if (data.search === state.results?.id && data.text !== null) {
         const chunk = data.first / CHUNK_ROWS;
         askedChunks.delete(chunk);
         const chunks = new Map(state.results.chunks).set(chunk, chunkOf(data.text, data.cut));

@@ -22,6 +22,11 @@
 //   {type: "rows", id, search, first, count, chars}
 //                                the text of results [first, first + count)
 //                                of search `search`, chars as a search's
+//   {type: "text", id, search, first, selected}
+//                                the whole lines of results [first, first +
+//                                selected.length) of search `search` whose
+//                                flag in `selected` (a Uint8Array) is set,
+//                                for copying and saving
 //   {type: "download", name, status, headers, body | bytes | failed}
 //                                the core ("core") or the Bulgarian list
 //                                ("list"), as the page downloaded it
@@ -65,6 +70,10 @@
 //   {type: "rows", id, search, first, text, cut}
 //     text: the rows asked for, as ROWS, cut as a result's; null when
 //     search `search` is no longer the latest.
+//   {type: "text", id, search, blob}
+//     blob: the lines asked for, each followed by LF, as UTF-8 in a Blob
+//     (made in the worker: a line may be of any length, and the page only
+//     hands it on); null when search `search` is no longer the latest.
 //   {type: "endings", id, status, endings}
 //     before a word's result: status: as a result's; endings: [[length,
 //     count], ...], from two letters up, each ending as the word's last
@@ -79,10 +88,11 @@
 //            would cost the square of its length); only keys that some have
 //   NUMBERS  "N,N,...": the rows cut, each counted from the first row
 
-export const TO_WORKER = Object.freeze({ list: "list", search: "search", rows: "rows", download: "download" });
+export const TO_WORKER = Object.freeze({ list: "list", search: "search", rows: "rows", text: "text",
+                                        download: "download" });
 export const FROM_WORKER = Object.freeze({
   progress: "progress", started: "started", list: "list", index: "index", error: "error", result: "result",
-  rows: "rows", endings: "endings",
+  rows: "rows", text: "text", endings: "endings",
 });
 
 // What a search ended with, at the code the core returns for it

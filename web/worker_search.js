@@ -104,3 +104,22 @@ export async function rows({ id, search: of, first, count, chars }) {
   const { text, cut } = of === resultOf ? rowsText(module, first, count, chars) : { text: null, cut: [] };
   postMessage({ type: FROM_WORKER.rows, id, search: of, first, text, cut });
 }
+
+// A {type: "text"} request: the selected lines, whole, as a UTF-8 Blob made
+// from the core's bytes, each line followed by LF.
+export async function wholeText({ id, search: of, first, selected }) {
+  const module = await core;
+  let blob = null;
+  if (of === resultOf) {
+    const at = module._versalo_rows(first, selected.length, 0) >>> 0;
+    const bytes = module.HEAPU8.subarray(at, module.HEAPU8.indexOf(0, at));
+    const parts = [];
+    for (let from = 0, k = 0; from < bytes.length; ++k) {
+      const end = bytes.indexOf(10, from) + 1;
+      if (selected[k]) parts.push(bytes.subarray(from, end));
+      from = end;
+    }
+    blob = new Blob(parts);
+  }
+  postMessage({ type: FROM_WORKER.text, id, search: of, blob });
+}
