@@ -55,8 +55,8 @@ describe("a download of the list that cannot be read", () => {
       assert.equal(await text(tab, "#message"), "");
       assert.equal(await tab.$eval("#loading", (line) => line.textContent), "");
       // What the core took for it goes with its worker: the tab's processes
-      // hold what a tab does (about 250 MB here with the Bulgarian list
-      // in), where a count bomb's worker, kept, would hold 740 MB.
+      // hold what a tab with a list does, well within the bound, which a
+      // count bomb's worker, kept, is past by far.
       let held = newPagesMemory(browser, before);
       for (let wait = 0; wait < 20 && held > 400 * MB; ++wait) {
         await new Promise((resolve) => setTimeout(resolve, 250));
