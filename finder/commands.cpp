@@ -110,7 +110,7 @@ FinderResult ListWordEndings(std::string_view word, Output& out, const FinderOpt
   // the same bytes in UTF-8.
   OutputSink sink(options.utf8, out);
   for (const EndingCount& ending : CountWordEndings(*list, nullptr, word)) {
-    sink.Add(ending.ending + '\t' + std::to_string(ending.count));
+    sink.Add(std::string(ending.ending) + '\t' + std::to_string(ending.count));
   }
   sink.Flush();
   return {cut_short ? SearchOutcome::ListCutShort : SearchOutcome::Listed, sink.failed()};

@@ -17,27 +17,38 @@ ReverseIndex::ReverseIndex(const LineList& list) : order_(list.size()), syllable
 }
 
 void IndexWalk::Walk(std::size_t first, std::size_t last, std::size_t d) {
-  if (first == last) return;
-  if (d == from_end_.size()) {
-    if (lines_ != nullptr) lines_->insert(lines_->end(), order_.begin() + first, order_.begin() + last);
-    if (runs_ != nullptr) runs_->push_back({first, last});
-    found_ += last - first;
-    return;
-  }
-  const Allowed& allowed = from_end_[d];
-  if (!allowed.any) {
-    const unsigned char low = std::min(allowed.byte, allowed.pair);
-    const unsigned char high = std::max(allowed.byte, allowed.pair);
-    WalkByte(first, last, d, low);
-    if (high != low) WalkByte(first, last, d, high);
-    return;
-  }
-  // Any byte: each run of one byte in turn; the lines that end here first.
-  for (std::size_t at = Below(first, last, d, 0); at < last;) {
-    const int byte = Byte(at, d);
-    const std::size_t end = Below(at, last, d, byte + 1);
-    Walk(at, end, d + 1);
-    at = end;
+  // Depth first, the ranges still to walk on a stack of their own, the next
+  // on top: a pattern may be as long as a line, far deeper than the call
+  // stack goes (a WebAssembly one least of all).
+  pending_.push_back({first, last, d});
+  while (!pending_.empty()) {
+    const Range range = pending_.back();
+    pending_.pop_back();
+    if (range.first == range.last) continue;
+    if (range.d == from_end_.size()) {
+      if (lines_ != nullptr) lines_->insert(lines_->end(), order_.begin() + range.first, order_.begin() + range.last);
+      if (runs_ != nullptr) runs_->push_back({range.first, range.last});
+      found_ += range.last - range.first;
+      continue;
+    }
+    const Allowed& allowed = from_end_[range.d];
+    const std::size_t walked_later = pending_.size();
+    if (!allowed.any) {
+      const unsigned char low = std::min(allowed.byte, allowed.pair);
+      const unsigned char high = std::max(allowed.byte, allowed.pair);
+      pending_.push_back(ByteRun(range, low));
+      if (high != low) pending_.push_back(ByteRun(range, high));
+    } else {
+      // Any byte: each run of one byte in turn; the lines that end here
+      // first.
+      for (std::size_t at = Below(range.first, range.last, range.d, 0); at < range.last;) {
+        const std::size_t end = Below(at, range.last, range.d, Byte(at, range.d) + 1);
+        pending_.push_back({at, end, range.d + 1});
+        at = end;
+      }
+    }
+    // The first of them on top.
+    std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(walked_later), pending_.end());
   }
 }
 
@@ -59,9 +70,9 @@ std::size_t IndexWalk::Below(std::size_t first, std::size_t last, std::size_t d,
   return first;
 }
 
-void IndexWalk::WalkByte(std::size_t first, std::size_t last, std::size_t d, unsigned char byte) {
-  const std::size_t from = Below(first, last, d, byte);
-  Walk(from, Below(from, last, d, byte + 1), d + 1);
+IndexWalk::Range IndexWalk::ByteRun(const Range& range, unsigned char byte) const {
+  const std::size_t from = Below(range.first, range.last, range.d, byte);
+  return {from, Below(from, range.last, range.d, byte + 1), range.d + 1};
 }
 
 }  // namespace versalo

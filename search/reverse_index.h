@@ -63,7 +63,13 @@ class IndexWalk {
   // The first place in [first, last) whose byte `d` from the end is at least
   // `byte`.
   std::size_t Below(std::size_t first, std::size_t last, std::size_t d, int byte) const;
-  void WalkByte(std::size_t first, std::size_t last, std::size_t d, unsigned char byte);
+  // [first, last) of the order, whose lines share their last `d` bytes.
+  struct Range {
+    std::size_t first, last, d;
+  };
+  // The run of `range` whose byte `d` from the end is `byte`, as a range
+  // that shares one byte more.
+  Range ByteRun(const Range& range, unsigned char byte) const;
 
   const LineList& list_;
   std::span<const LineNumber> order_;
@@ -71,6 +77,7 @@ class IndexWalk {
   std::vector<LineNumber>* lines_;
   Runs* runs_;
   std::size_t found_ = 0;
+  std::vector<Range> pending_;  // the ranges Walk has yet to walk
 };
 
 }  // namespace versalo

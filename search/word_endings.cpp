@@ -62,7 +62,7 @@ std::vector<EndingCount> CountWordEndings(const LineList& list, const ReverseInd
   if (word.size() < kMinEndingLength) return endings;
   const std::vector<std::size_t> counts = index != nullptr ? CountIndexed(list, *index, word) : CountScanned(list, word);
   for (std::size_t i = 0; i < counts.size(); ++i) {
-    endings.push_back({std::string(word.substr(word.size() - kMinEndingLength - i)), counts[i]});
+    endings.push_back({word.substr(word.size() - kMinEndingLength - i), counts[i]});
   }
   return endings;
 }

@@ -13,7 +13,9 @@
 namespace versalo {
 
 struct EndingCount {
-  std::string ending;
+  // The word's last bytes: a view of the word given, which it must outlive,
+  // so that the endings of a long word take no copy each.
+  std::string_view ending;
   std::size_t count = 0;  // lines that end with it
 };
 

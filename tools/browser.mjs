@@ -1,6 +1,6 @@
 // Driving Debian's Chromium over the DevTools protocol, with the site served
 // on 127.0.0.1: what the page's tests, benchmark and screenshot share.
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import puppeteer from "puppeteer-core";
@@ -136,4 +136,44 @@ export async function typeEnding(page, ending) {
   await page.keyboard.press("Backspace");
   await page.type("#ending", ending);
   await drawn(page, ending, before, { since });
+}
+
+// The browser's page processes (Chromium's renderers, Firefox's content
+// processes), where the pages and their workers run: their pids, and the
+// resident bytes of each, from /proc.
+export function pageProcesses(browser) {
+  const children = new Map(); // pid: its children
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "latin1");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const processes = new Map(); // pid: resident bytes
+  const pending = [browser.process().pid];
+  while (pending.length > 0) {
+    const pid = pending.pop();
+    try {
+      const command = readFileSync(`/proc/${pid}/cmdline`, "latin1");
+      const rss = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "latin1"));
+      if (rss && /--type=renderer|-contentproc/.test(command)) processes.set(pid, Number(rss[1]) * 1024);
+    } catch {
+      // gone meanwhile
+    }
+    pending.push(...(children.get(pid) ?? []));
+  }
+  return processes;
+}
+
+// The resident bytes of the page processes that are not among `before`'s
+// (pageProcesses' answer then): those of the pages opened since.
+export function newPagesMemory(browser, before) {
+  let bytes = 0;
+  for (const [pid, resident] of pageProcesses(browser)) if (!before.has(pid)) bytes += resident;
+  return bytes;
 }

@@ -1,7 +1,11 @@
 // The address holds the search: ?q=ENDING, and order=reverse|syllables,
 // sound=1, word=1 and syllables=2,3 when they differ from the defaults (the
 // names and values are versalo-find's). A value that makes no sense is
-// taken as the default, never as an error.
+// taken as the default, never as an error; control characters are no part
+// of an ending (ending.js), here as in the box. An ending longer than
+// IN_ADDRESS characters is searched all the same, but the address leaves it
+// out: the longest address the page writes stays well within what servers
+// take (web/serve.mjs takes it, with room to spare).
 //
 // Each search the user makes has its own entry in the history, so that Back
 // and Forward move between searches and show each again. A search is made
@@ -10,11 +14,15 @@
 // no change. The first change after a made search starts a new entry; the
 // changes after it update that entry in place, so that typing never buries
 // the searches before it under one entry a letter.
-import { MIN_ENDING, lengthOf, search } from "./core_client.js";
+import { search } from "./core_client.js";
+import { MIN_ENDING, cleanEnding, lengthOf } from "./ending.js";
 import { ORDERS } from "./protocol.js";
 import { noSelection, state, update, watch } from "./state.js";
 
 const STANDS_MS = 2000;
+// At most 512 characters of 4 bytes in UTF-8, each byte written %XX: 6 KB
+// of the address.
+export const IN_ADDRESS = 512;
 // Syllable counts worth keeping: a word of more is not a word.
 const MOST_SYLLABLES = 99;
 
@@ -27,7 +35,7 @@ export function queryOf(search) {
     const counts = asked.get("syllables").split(",").map(Number).filter((k) => k >= 1 && k <= MOST_SYLLABLES);
     syllables = counts.length > 0 ? [...new Set(counts)].sort((a, b) => a - b) : null;
   }
-  return { ending: asked.get("q") ?? "", order: ORDERS.includes(order) ? order : "file",
+  return { ending: cleanEnding(asked.get("q") ?? ""), order: ORDERS.includes(order) ? order : "file",
            sound: asked.get("sound") === "1", word: asked.get("word") === "1", syllables };
 }
 
@@ -35,7 +43,7 @@ export function queryOf(search) {
 // defaults.
 export function addressOf({ ending, order, sound, word, syllables }) {
   const asked = new URLSearchParams();
-  if (ending !== "") asked.set("q", ending);
+  if (ending !== "" && ending.length <= 2 * IN_ADDRESS && lengthOf(ending) <= IN_ADDRESS) asked.set("q", ending);
   if (order !== "file") asked.set("order", order);
   if (sound) asked.set("sound", "1");
   if (word) asked.set("word", "1");
@@ -124,7 +132,7 @@ export function searchOnOpening(typed) {
     searchAddress();
     return;
   }
-  update({ query: { ...queryOf(location.search), ending: typed } });
+  update({ query: { ...queryOf(location.search), ending: cleanEnding(typed) } });
   searchChanged();
   search({ typed: true });
 }

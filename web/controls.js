@@ -3,7 +3,8 @@
 // that searches; the message, count and loading lines; the list of one's
 // own. They are drawn from the page's state, and what the user does with
 // them changes the state, searches, and goes into the address.
-import { MIN_ENDING, lengthOf, loadList, search } from "./core_client.js";
+import { loadList, search } from "./core_client.js";
+import { MIN_ENDING, cleanEnding, lastOf, lengthOf } from "./ending.js";
 import { searchChanged, searchMade } from "./address.js";
 import { state, update, watch } from "./state.js";
 import * as texts from "./texts.js";
@@ -12,6 +13,7 @@ const $ = (id) => document.getElementById(id);
 const form = $("search"), input = $("ending"), orderChoice = $("order"), soundChoice = $("sound");
 const wordChoice = $("word"), syllablesBox = $("syllables"), endingsList = $("endings");
 const message = $("message"), countText = $("count"), loading = $("loading"), file = $("file");
+const listFailed = $("list-failed"), retry = $("retry");
 
 // The query with `changes`, searched as typing searches: the first change
 // after a search that was made starts a new entry in the history.
@@ -21,16 +23,29 @@ function changeQuery(changes, at) {
   search({ typed: true, at });
 }
 
+// The box's text as an ending: control characters typed or pasted go from
+// the box too, the caret staying where it was among the rest.
+function boxEnding() {
+  const ending = cleanEnding(input.value);
+  if (ending !== input.value) {
+    const caret = cleanEnding(input.value.slice(0, input.selectionStart ?? input.value.length)).length;
+    input.value = ending;
+    input.setSelectionRange(caret, caret);
+  }
+  return ending;
+}
+
 input.addEventListener("input", (event) => {
   update({ message: "" });
-  changeQuery({ ending: input.value }, event.timeStamp);
+  changeQuery({ ending: boxEnding() }, event.timeStamp);
 });
 // Enter and the button always search, and make the search one that Back
 // comes back to; an ending too short is said, and is no search made.
 form.addEventListener("submit", (event) => {
   event.preventDefault();
-  update({ query: { ...state.query, ending: input.value } });
-  if (lengthOf(input.value) >= MIN_ENDING) searchMade();
+  const ending = boxEnding();
+  update({ query: { ...state.query, ending } });
+  if (lengthOf(ending) >= MIN_ENDING) searchMade();
   else searchChanged();
   search({ at: event.timeStamp });
 });
@@ -87,7 +102,7 @@ function drawCountSoon() {
 const syllableBoxes = syllablesBox.getElementsByTagName("label");
 function drawSyllables() {
   const kept = state.query.syllables;
-  const counts = (state.results?.bySyllables ?? []).map((n, k) => [k, n]).filter(([, n]) => n > 0);
+  const counts = state.results?.bySyllables ?? [];
   while (syllableBoxes.length > counts.length) {
     const label = syllableBoxes[syllableBoxes.length - 1];
     if (label.previousSibling) label.previousSibling.remove(); // the " · " before it
@@ -114,16 +129,29 @@ syllablesBox.addEventListener("change", () => {
   changeQuery({ syllables: kept.length === boxes.length ? null : kept });
 });
 
-// A word's endings, each a button that searches it as an ending.
+// A word's endings, each a button that searches it as an ending. A button
+// holds its ending's length, and shows its last letters: a long word's
+// endings, each written out, would cost the square of its length. Of more
+// than MOST_ENDINGS (a long word of a list of one's own that has lines for
+// them all), the shortest and the longest show, and "…" between them.
+const MOST_ENDINGS = 48;
 function drawEndings() {
   endingsList.hidden = !state.query.word || state.endings === null;
-  endingsList.replaceChildren(...(state.endings?.endings ?? []).map(([ending, count]) => {
+  const { word = "", endings = [] } = state.endings ?? {};
+  const shown = endings.length <= MOST_ENDINGS ? endings
+    : [...endings.slice(0, MOST_ENDINGS / 2), null, ...endings.slice(-MOST_ENDINGS / 2)];
+  endingsList.replaceChildren(...shown.map((ending) => {
     const item = document.createElement("li");
+    if (ending === null) {
+      item.textContent = "…";
+      return item;
+    }
+    const [length, count] = ending;
     const button = document.createElement("button");
     button.type = "button";
-    button.value = ending;
-    button.textContent = texts.ending(ending, count);
-    button.setAttribute("aria-label", texts.endingLabel(ending, count));
+    button.value = String(length);
+    button.textContent = texts.ending(word, length, count);
+    button.setAttribute("aria-label", texts.endingLabel(word, length, count));
     item.appendChild(button);
     return item;
   }));
@@ -131,15 +159,23 @@ function drawEndings() {
 endingsList.addEventListener("click", (event) => {
   const button = event.target.closest("button");
   if (!button) return;
-  update({ query: { ...state.query, ending: button.value, word: false }, endings: null, message: "" });
+  const ending = lastOf(state.endings.word, Number(button.value));
+  update({ query: { ...state.query, ending, word: false }, endings: null, message: "" });
   searchMade();
   search({ at: event.timeStamp });
 });
 
 function drawList() {
-  const { name, encoding, progress } = state.list;
+  const { name, encoding, progress, failed } = state.list;
   if (progress === null) loading.textContent = "";
-  else if (progress[1] > 0) loading.textContent = texts.loading(Math.floor((100 * progress[0]) / progress[1]));
+  else loading.textContent = texts.loading(progress[1] > 0 ? Math.floor((100 * progress[0]) / progress[1]) : null);
+  // The Bulgarian list could not be downloaded or read: said until a list
+  // is in, with a button that downloads it again.
+  if (listFailed.hidden === failed) {
+    listFailed.firstChild.data = `${texts.LIST_UNREADABLE} `;
+    retry.textContent = texts.RETRY;
+    listFailed.hidden = !failed;
+  }
   // A list of one's own is named, with the encoding it was read in, once
   // it is in.
   if (name !== null) {
@@ -154,6 +190,7 @@ watch(["message"], () => {
   if (message.textContent !== state.message) message.textContent = state.message;
 });
 watch(["list"], drawList);
+retry.addEventListener("click", () => loadList(null));
 
 // A list of the user's own, from the picker or dropped on the page. It is
 // read in the browser, by the worker, where it lies, and goes nowhere else.

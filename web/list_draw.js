@@ -3,8 +3,8 @@
 // position or the list's size change. The entries' text, the selection and
 // the active entry live in the state; the rows only show them.
 import { CHUNK_ROWS, askChunk } from "./core_client.js";
-import { MAX_HEIGHT, ROW, atRow, entryCount, entryText, groupOf, list, placeHeadings, rowCount, rowOfEntry,
-         rowTop, topRowAt, view } from "./list_geometry.js";
+import { MAX_HEIGHT, ROW, atRow, entryCount, entryCut, entryText, groupOf, list, placeHeadings, rowCount,
+         rowOfEntry, rowTop, topRowAt, view } from "./list_geometry.js";
 import { state, watch } from "./state.js";
 import { group } from "./texts.js";
 
@@ -26,15 +26,18 @@ function makeRow(at) {
   const row = document.createElement("div");
   row.className = "row";
   if (at.group !== undefined) {
-    const { ending, count } = state.results.groups[at.group];
+    const { length, count } = state.results.groups[at.group];
     row.classList.add("heading");
     row.id = `group-${at.group}`;
     row.setAttribute("role", "presentation");
-    row.textContent = group(ending, count);
+    row.textContent = group(state.results.ending, length, count);
     return row;
   }
   row.setAttribute("role", "option");
-  row.append("", document.createElement("mark"));
+  const line = document.createElement("span");
+  line.className = "line";
+  line.append("", document.createElement("mark"));
+  row.append(line);
   fillEntryRow(row, at.entry);
   return row;
 }
@@ -44,12 +47,16 @@ function fillEntryRow(row, entry) {
   row.dataset.index = String(entry);
   row.id = `row-${entry}`;
   // The matched ending stands out, one character a byte of it: the shared
-  // ending of its group for closest rhymes.
+  // ending of its group for closest rhymes. A row of a line's end alone
+  // starts with "…", and shows that end however narrow the list.
   const { results } = state;
-  const marked = [...(results.word ? results.groups[groupOf(entry)].ending : results.ending)].length;
-  const cut = Math.max(0, text.length - marked);
-  row.firstChild.data = text.slice(0, cut);
-  row.lastChild.textContent = text.slice(cut);
+  const marked = results.word ? results.groups[groupOf(entry)].length : results.length;
+  const from = Math.max(0, text.length - marked);
+  const cut = entryCut(entry);
+  row.classList.toggle("cut", cut);
+  const line = row.firstChild;
+  line.firstChild.data = (cut ? "…" : "") + text.slice(0, from);
+  line.lastChild.textContent = text.slice(from);
 }
 
 // Draws the rows in view, and the active entry's, and nothing else: the

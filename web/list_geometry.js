@@ -64,8 +64,11 @@ export function atRow(r) {
   }
   return headings[lo] === r ? { group: lo } : { entry: r - lo - 1 };
 }
-// Entry i's text, once its chunk has come from the worker.
-export const entryText = (i) => state.results?.chunks.get(Math.floor(i / CHUNK_ROWS))?.[i % CHUNK_ROWS];
+// Entry i's text, once its chunk has come from the worker: the end of its
+// line when entryCut(i), else the whole line.
+const chunkOf = (i) => state.results?.chunks.get(Math.floor(i / CHUNK_ROWS));
+export const entryText = (i) => chunkOf(i)?.lines[i % CHUNK_ROWS];
+export const entryCut = (i) => chunkOf(i)?.cut.has(i % CHUNK_ROWS) ?? false;
 
 // The view: its top row, a fraction, and the scroll position a move set,
 // for which it stands while the browser keeps its scroll there (it may

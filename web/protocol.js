@@ -10,16 +10,23 @@
 //                                for the Bulgarian list, which the worker
 //                                takes from the page's download
 //   {type: "search", id, ending, word, patterns, sound, order, syllables,
-//    firstRows}                  ending: the text typed; word: it is a
+//    firstRows, chars}           ending: the text typed; word: it is a
 //                                whole word, whose endings and closest
 //                                rhymes are asked for; patterns: "?" is
 //                                any one letter; sound: rhymes by sound;
 //                                order: one of ORDERS; syllables: the
 //                                counts kept, [] for all; firstRows: how
-//                                many rows come with the results
-//   {type: "rows", id, search, first, count}
+//                                many rows come with the results; chars:
+//                                the most characters of a line a row
+//                                holds, its last (0: whole lines)
+//   {type: "rows", id, search, first, count, chars}
 //                                the text of results [first, first + count)
-//                                of search `search`
+//                                of search `search`, chars as a search's
+//   {type: "text", id, search, first, selected}
+//                                the whole lines of results [first, first +
+//                                selected.length) of search `search` whose
+//                                flag in `selected` (a Uint8Array) is set,
+//                                for copying and saving
 //   {type: "download", name, status, headers, body | bytes | failed}
 //                                the core ("core") or the Bulgarian list
 //                                ("list"), as the page downloaded it
@@ -35,9 +42,14 @@
 //                                (one the index answers at once says
 //                                nothing: the page has a task less before
 //                                its result)
-//   {type: "list", id, ok, encoding, lines, ms}
+//   {type: "list", id, ok, spent, encoding, lines, ms}
 //                                ok: false when the list could not be read
-//                                (the one before stays); encoding:
+//                                (the one before stays); spent: it could
+//                                not, and the core's memory grew for it,
+//                                which a WebAssembly memory never gives
+//                                back: the page drops this worker for a
+//                                new one (and has it read the list held
+//                                again); encoding:
 //                                "windows-1251" or "utf-8"; ms: {core, read,
 //                                held}, when the core and the list were in,
 //                                and how long holding the list took
@@ -45,29 +57,42 @@
 //                                the list's index is built: searches look
 //                                endings up instead of reading every line
 //   {type: "error", id, message} the request failed outright
-//   {type: "result", id, status, count, text, bySyllables, groups, ms}
+//   {type: "result", id, status, count, text, cut, bySyllables, groups, ms}
 //     status: one of STATUSES but "running", or STOPPED when a newer search
 //     came first; count: the matches; text: the first firstRows of them,
-//     as ROWS; bySyllables: matches of k syllables at k, before any were
-//     left out; groups: for a word, its closest rhymes' groups in the order
-//     of the matches, as COUNTS (the ending each group shares with the
-//     word, and how many matches it has); ms: how long the core took.
-//   {type: "rows", id, search, first, text}
-//     text: the rows asked for, as ROWS; null when search `search` is no
-//     longer the latest.
+//     as ROWS; cut: which of those rows hold only their line's end, as
+//     NUMBERS; bySyllables: the matches by syllables, before any were left
+//     out, as COUNTS (k, and how many have k); groups: for a word, its
+//     closest rhymes' groups
+//     in the order of the matches, as COUNTS (the ending each group shares
+//     with the word, and how many matches it has); ms: how long the core
+//     took.
+//   {type: "rows", id, search, first, text, cut}
+//     text: the rows asked for, as ROWS, cut as a result's; null when
+//     search `search` is no longer the latest.
+//   {type: "text", id, search, blob}
+//     blob: the lines asked for, each followed by LF, as UTF-8 in a Blob
+//     (made in the worker: a line may be of any length, and the page only
+//     hands it on); null when search `search` is no longer the latest.
 //   {type: "endings", id, status, endings}
-//     before a word's result: status: as a result's; endings: [[ending,
-//     count], ...], from two letters up
+//     before a word's result: status: as a result's; endings: [[length,
+//     count], ...], from two letters up, each ending as the word's last
+//     `length` characters
 //
 // Text from the core:
-//   ROWS    one line each, each followed by LF
-//   COUNTS  one "ENDING\tCOUNT" line each, each followed by LF
-//   by syllables: "COUNT,COUNT,...", the k-th for k syllables
+//   ROWS     one line each, each followed by LF
+//   COUNTS   one "KEY\tCOUNT" line each, each followed by LF: how many
+//            matches or lines have KEY, which is a number of syllables, or
+//            an ending of the word searched as the word's last KEY
+//            characters (never written out: a long word's endings together
+//            would cost the square of its length); only keys that some have
+//   NUMBERS  "N,N,...": the rows cut, each counted from the first row
 
-export const TO_WORKER = Object.freeze({ list: "list", search: "search", rows: "rows", download: "download" });
+export const TO_WORKER = Object.freeze({ list: "list", search: "search", rows: "rows", text: "text",
+                                        download: "download" });
 export const FROM_WORKER = Object.freeze({
   progress: "progress", started: "started", list: "list", index: "index", error: "error", result: "result",
-  rows: "rows", endings: "endings",
+  rows: "rows", text: "text", endings: "endings",
 });
 
 // What a search ended with, at the code the core returns for it
@@ -75,8 +100,10 @@ export const FROM_WORKER = Object.freeze({
 // ("rym.txt?"); "too-short", fewer than two letters; "not-cp1251", a
 // character Windows-1251 cannot write; "cut-short", only part of the list
 // could be held; "running", a scan goes on (the worker's alone: the page
-// never sees it).
-export const STATUSES = Object.freeze(["listed", "list-missing", "too-short", "not-cp1251", "cut-short", "running"]);
+// never sees it); "no-memory", memory ran out on the way, and the results
+// before are gone too.
+export const STATUSES = Object.freeze(["listed", "list-missing", "too-short", "not-cp1251", "cut-short", "running",
+                                       "no-memory"]);
 // A search that a newer one replaced before it ended: the worker's, not the
 // core's.
 export const STOPPED = "stopped";
@@ -88,10 +115,7 @@ export const ORDERS = Object.freeze(["file", "reverse", "syllables"]);
 
 // ROWS as an array of lines.
 export const linesOf = (text) => (text === "" ? [] : text.slice(0, -1).split("\n"));
-// COUNTS as [[ending, count], ...].
-export const countsOf = (text) => linesOf(text).map((line) => {
-  const [ending, count] = line.split("\t");
-  return [ending, Number(count)];
-});
-// The counts by syllables as an array of numbers.
-export const bySyllablesOf = (text) => (text === "" ? [] : text.split(",").map(Number));
+// COUNTS as [[key, count], ...].
+export const countsOf = (text) => linesOf(text).map((line) => line.split("\t").map(Number));
+// NUMBERS as an array of numbers.
+export const numbersOf = (text) => (text === "" ? [] : text.split(",").map(Number));

@@ -33,6 +33,11 @@ export const SECURITY_HEADERS = {
   "referrer-policy": "no-referrer",
 };
 
+// The most bytes of a request's headers taken, its address among them:
+// the longest address the page writes is about 6 KB (web/address.js), and
+// a browser's other headers a few more; Node's own default is no promise.
+export const MAX_HEADER_SIZE = 32 << 10;
+
 // The site file a request's path names, or an HTTP status: 400 for a path
 // that cannot be decoded or holds a NUL, 404 for one that names no file of
 // the site.
@@ -99,7 +104,7 @@ function answer(site, prefix, request, response) {
 // connections included.
 export function serve(site, prefix = "/", port = 0, { onRequest } = {}) {
   site = resolve(site);
-  const server = createServer((request, response) => {
+  const server = createServer({ maxHeaderSize: MAX_HEADER_SIZE }, (request, response) => {
     if (onRequest) {
       const written = request.socket.bytesWritten;
       response.on("finish", () => onRequest(request.method, request.url, response.statusCode,

@@ -17,19 +17,25 @@ export const state = {
     syllables: null, // the syllable counts kept, ascending; null: all
   },
   // The word list: null name for the Bulgarian list; progress: [done,
-  // total] while one loads; the list before stays until a new one is in.
-  list: { name: null, encoding: null, progress: [0, 0], loaded: false },
+  // total] while one loads; the list before stays until a new one is in;
+  // failed: the Bulgarian list's download could not be read.
+  list: { name: null, encoding: null, progress: [0, 0], loaded: false, failed: false },
   // What the message line says: why the last request could not be done.
   message: "",
   // A search is running in the worker.
   busy: false,
   // The results listed: the search, what it was for, and its entries'
   // text as it comes from the worker, a chunk of rows at a time.
-  //   {id, ending, word, count, bySyllables, groups: [{ending, count}],
-  //    chunks: Map(chunk number -> rows)}
+  //   {id, ending, length, word, count, bySyllables: [[k, count], ...] for
+  //    each k some have, groups: [{length,
+  //    count}], chunks: Map(chunk number -> {lines, cut: Set of those that
+  //    hold only their line's end})}
+  // (a group's ending is the word's last `length` letters; length: the
+  // ending's, in letters).
   results: null,
   // A word's endings with their counts, as buttons above the list: {word,
-  // endings: [[ending, count], ...]}, or null.
+  // endings: [[length, count], ...]}, each ending the word's last `length`
+  // letters; or null.
   endings: null,
   // The selection, one flag an entry, and how many are set; the active
   // entry, which the keys move; and where a Shift range starts. Heading

@@ -37,9 +37,12 @@ using namespace versalo::web;  // the statuses
 // browser can hold.
 constexpr std::size_t kIndexedLines = 4u << 20;
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // U+FEFF in UTF-8
+
 std::string g_incoming;
 std::optional<versalo::FrontDecoder> g_decoder;  // decoding into g_incoming
 std::string g_piece;  // the coded bytes the worker hands over next
+std::string g_input;  // the ending or word the worker hands over next
 versalo::LineList g_list;
 std::unique_ptr<versalo::ReverseIndex> g_index;
 bool g_have_list = false;
@@ -48,12 +51,24 @@ std::unique_ptr<versalo::RhymeScan> g_scan;
 versalo::RhymeResult g_result;
 std::vector<versalo::RhymeGroup> g_groups;  // of the last closest rhymes
 std::string g_text;  // rows, endings, counts or groups asked for last
+std::string g_cut;   // which of the rows asked for last were cut
 
 // Characters, not bytes, in UTF-8 text: what is not a continuation byte.
 std::size_t Utf8Characters(std::string_view text) {
   std::size_t count = 0;
   for (const char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
   return count;
+}
+
+// Where the last `most` characters of `line` start: a character is a byte
+// of a list in Windows-1251, and a whole character of one kept as UTF-8.
+std::size_t LastCharacters(std::string_view line, std::size_t most) {
+  if (!g_utf8) return line.size() > most ? line.size() - most : 0;
+  std::size_t from = line.size();
+  for (std::size_t characters = 0; from > 0 && characters < most; ++characters) {
+    do --from; while (from > 0 && (static_cast<unsigned char>(line[from]) & 0xC0) == 0x80);
+  }
+  return from;
 }
 
 // The UTF-8 text in `bytes`, as Windows-1251, in place; false, with the
@@ -122,9 +137,38 @@ Status StatusOf(const versalo::RhymeResult& result) {
   return result.outcome == versalo::SearchOutcome::ListCutShort ? kListCutShort : kListed;
 }
 
+// `search()`'s status; kNoMemory when memory runs out on the way (a list of
+// one's own may hold a line of any length, and what a search keeps of each
+// match grows with it): what the search had goes, and the list stays.
+template <typename Search>
+int OrNoMemory(Search search) {
+  try {
+    return search();
+  } catch (const std::bad_alloc&) {
+    g_scan.reset();
+    g_result = {};
+    g_groups = {};
+    g_text = std::string();
+    return kNoMemory;
+  }
+}
+
 }  // namespace
 
 extern "C" {
+
+// Room for an ending or a word of `size` bytes and its closing zero, which
+// the worker fills and hands to a search: on the heap, since one pasted
+// may be of any length. Null when memory runs out.
+EMSCRIPTEN_KEEPALIVE char* versalo_input(std::size_t size) {
+  try {
+    g_input.assign(size + 1, '\0');
+  } catch (const std::bad_alloc&) {
+    g_input = std::string();
+    return nullptr;
+  }
+  return g_input.data();
+}
 
 // Room for a list of `size` bytes, which the worker fills, then hands over
 // with versalo_list_ready. Null when memory runs out.
@@ -143,15 +187,16 @@ EMSCRIPTEN_KEEPALIVE char* versalo_list_buffer(std::size_t size) {
 
 // The Bulgarian list comes front coded (search/front_coding.h), in pieces
 // as it is downloaded, and is decoded straight into the buffer that
-// versalo_list_ready makes the list: versalo_front_begin starts; for each
+// versalo_list_ready makes the list: versalo_front_begin starts, taking
+// no list longer than `most` bytes, whatever its header says; for each
 // piece, versalo_front_piece gives room for its `size` bytes (null when
 // memory runs out), which the worker fills and hands over with
-// versalo_front_feed (0 when the bytes are no front-coded list, or memory
-// ran out); versalo_front_end tells whether they made a whole list (1) or
-// not (0: versalo_list_ready must not follow).
-EMSCRIPTEN_KEEPALIVE void versalo_front_begin() {
+// versalo_front_feed (0 when the bytes are no front-coded list, one longer
+// than `most`, or memory ran out); versalo_front_end tells whether they
+// made a whole list (1) or not (0: versalo_list_ready must not follow).
+EMSCRIPTEN_KEEPALIVE void versalo_front_begin(std::size_t most) {
   g_incoming = std::string();
-  g_decoder.emplace(g_incoming);
+  g_decoder.emplace(g_incoming, most);
 }
 
 EMSCRIPTEN_KEEPALIVE char* versalo_front_piece(std::size_t size) {
@@ -187,6 +232,9 @@ EMSCRIPTEN_KEEPALIVE int versalo_front_end() {
 // it came, -1 when memory ran out (the list before stays).
 EMSCRIPTEN_KEEPALIVE int versalo_list_ready(int utf8_list) {
   try {
+    // A byte order mark says how the file is written, and is no part of
+    // its first line (nor has it a place in Windows-1251).
+    if (utf8_list != 0 && g_incoming.starts_with(kByteOrderMark)) g_incoming.erase(0, kByteOrderMark.size());
     const bool converted = utf8_list != 0 && Utf8ToCp1251InPlace(g_incoming);
     g_scan.reset();
     g_index.reset();
@@ -258,69 +306,100 @@ EMSCRIPTEN_KEEPALIVE std::size_t versalo_index_memory() { return g_index ? g_ind
 // versalo_search_step goes on with it.
 EMSCRIPTEN_KEEPALIVE int versalo_search(const char* ending, int patterns, int sound, int order,
                                         const char* syllables) {
-  g_scan.reset();
-  g_groups.clear();
-  versalo::RhymeQuery query;
-  if (const std::optional<Status> status = ListBytesOf(ending, query.ending)) return *status;
-  query.patterns = patterns != 0;
-  SetOptions(query, sound, order, syllables);
-  if (g_index) {
-    g_result = versalo::FindRhymes(g_list, g_index.get(), query);
-    return StatusOf(g_result);
-  }
-  g_scan = std::make_unique<versalo::RhymeScan>(g_list, std::move(query));
-  return kRunning;
+  return OrNoMemory([&]() -> int {
+    g_scan.reset();
+    g_groups.clear();
+    versalo::RhymeQuery query;
+    if (const std::optional<Status> status = ListBytesOf(ending, query.ending)) return *status;
+    query.patterns = patterns != 0;
+    SetOptions(query, sound, order, syllables);
+    if (g_index) {
+      g_result = versalo::FindRhymes(g_list, g_index.get(), query);
+      return StatusOf(g_result);
+    }
+    g_scan = std::make_unique<versalo::RhymeScan>(g_list, std::move(query));
+    return kRunning;
+  });
 }
 
 // Looks at about `bytes` more bytes of the list in a running scan: kRunning
 // while some are left, else how it ended.
 EMSCRIPTEN_KEEPALIVE int versalo_search_step(std::size_t bytes) {
-  if (!g_scan) return kListMissing;
-  if (!g_scan->Step(bytes)) return kRunning;
-  g_result = g_scan->Finish();
-  g_scan.reset();
-  return StatusOf(g_result);
+  return OrNoMemory([&]() -> int {
+    if (!g_scan) return kListMissing;
+    if (!g_scan->Step(bytes)) return kRunning;
+    g_result = g_scan->Finish();
+    g_scan.reset();
+    return StatusOf(g_result);
+  });
 }
 
 EMSCRIPTEN_KEEPALIVE std::size_t versalo_result_count() { return g_result.lines.size(); }
 
-// The text of results [first, first + count), each followed by LF.
-EMSCRIPTEN_KEEPALIVE const char* versalo_rows(std::size_t first, std::size_t count) {
+// The text of results [first, first + count), each followed by LF: of a
+// line of more than `most` characters (0: no most), its last `most`, where
+// the ending is; versalo_rows_cut tells which were cut. A row costs the
+// page what it shows, however long its line.
+EMSCRIPTEN_KEEPALIVE const char* versalo_rows(std::size_t first, std::size_t count, std::size_t most) {
   g_text.clear();
+  g_cut.clear();
   const std::size_t end = std::min(g_result.lines.size(), first + count);
   for (std::size_t i = first; i < end; ++i) {
-    AppendLine(g_list.line(g_result.lines[i]), g_text);
+    std::string_view line = g_list.line(g_result.lines[i]);
+    if (most > 0 && line.size() > most) {
+      const std::size_t from = LastCharacters(line, most);
+      if (from > 0) {
+        line.remove_prefix(from);
+        if (!g_cut.empty()) g_cut += ',';
+        g_cut += std::to_string(i - first);
+      }
+    }
+    AppendLine(line, g_text);
     g_text += '\n';
   }
   return g_text.c_str();
 }
 
-// The matches by syllables before any were left out: "count,count,...",
-// the k-th for k syllables.
+// The rows that the last versalo_rows cut: "k,k,...", each counted from
+// its first row.
+EMSCRIPTEN_KEEPALIVE const char* versalo_rows_cut() { return g_cut.c_str(); }
+
+// The matches by syllables before any were left out, as "K\tCOUNT\n" for
+// each k that some have: only those, since a line of any length may have
+// as many syllables as it has letters.
 EMSCRIPTEN_KEEPALIVE const char* versalo_by_syllables() {
   g_text.clear();
   for (std::size_t k = 0; k < g_result.by_syllables.size(); ++k) {
-    if (k > 0) g_text += ',';
-    g_text += std::to_string(g_result.by_syllables[k]);
+    if (g_result.by_syllables[k] == 0) continue;
+    g_text += std::to_string(k) + '\t' + std::to_string(g_result.by_syllables[k]) + '\n';
   }
   return g_text.c_str();
 }
 
-// The endings of a word from two letters up, each as "ENDING\tCOUNT\n",
-// left for versalo_text; a status as versalo_search's (kListed, or why the
-// word cannot be searched).
+// The endings of a word from two letters up, each as "LENGTH\tCOUNT\n":
+// the ending is the word's last LENGTH characters, which the page has (a
+// long word's endings, each written out, would cost the square of its
+// length); left for versalo_text. A status as versalo_search's (kListed,
+// or why the word cannot be searched).
 EMSCRIPTEN_KEEPALIVE int versalo_word_endings(const char* word) {
-  std::string bytes;
-  if (const std::optional<Status> status = ListBytesOf(word, bytes)) return *status;
-  g_text.clear();
-  for (const versalo::EndingCount& ending : versalo::CountWordEndings(g_list, g_index.get(), bytes)) {
-    // In a list kept as UTF-8, only whole characters make an ending.
-    if (g_utf8 && (static_cast<unsigned char>(ending.ending[0]) & 0xC0) == 0x80) continue;
-    if (g_utf8 && Utf8Characters(ending.ending) < versalo::kMinEndingLength) continue;
-    AppendLine(ending.ending, g_text);
-    g_text += '\t' + std::to_string(ending.count) + '\n';
-  }
-  return kListed;
+  return OrNoMemory([&]() -> int {
+    std::string bytes;
+    if (const std::optional<Status> status = ListBytesOf(word, bytes)) return *status;
+    g_text.clear();
+    // The endings come shortest first, each a byte longer than the one
+    // before: their characters are counted as they grow.
+    std::size_t characters = 0, counted = 0;
+    for (const versalo::EndingCount& ending : versalo::CountWordEndings(g_list, g_index.get(), bytes)) {
+      for (; counted < ending.ending.size(); ++counted) {
+        characters += !g_utf8 || (static_cast<unsigned char>(bytes[bytes.size() - 1 - counted]) & 0xC0) != 0x80;
+      }
+      // In a list kept as UTF-8, only whole characters make an ending.
+      if (g_utf8 && (static_cast<unsigned char>(ending.ending[0]) & 0xC0) == 0x80) continue;
+      if (characters < versalo::kMinEndingLength) continue;
+      g_text += std::to_string(characters) + '\t' + std::to_string(ending.count) + '\n';
+    }
+    return kListed;
+  });
 }
 
 // The closest rhymes of `word` (UTF-8, zero-ended; search/closest_rhymes.h has the
@@ -333,30 +412,30 @@ EMSCRIPTEN_KEEPALIVE int versalo_word_endings(const char* word) {
 // and versalo_rhyme_groups tells their groups. A running search stops.
 EMSCRIPTEN_KEEPALIVE int versalo_closest_rhymes(const char* word, int sound, int order,
                                                 const char* syllables) {
-  g_scan.reset();
-  versalo::RhymeQuery query;
-  if (const std::optional<Status> status = ListBytesOf(word, query.ending)) return *status;
-  SetOptions(query, sound, order, syllables);
-  versalo::ClosestRhymes closest = versalo::FindClosestRhymes(g_list, g_index.get(), query);
-  g_result = std::move(closest.rhymes);
-  g_groups = std::move(closest.groups);
-  return StatusOf(g_result);
+  return OrNoMemory([&]() -> int {
+    g_scan.reset();
+    versalo::RhymeQuery query;
+    if (const std::optional<Status> status = ListBytesOf(word, query.ending)) return *status;
+    SetOptions(query, sound, order, syllables);
+    versalo::ClosestRhymes closest = versalo::FindClosestRhymes(g_list, g_index.get(), query);
+    g_result = std::move(closest.rhymes);
+    g_groups = std::move(closest.groups);
+    return StatusOf(g_result);
+  });
 }
 
 // The groups of the last closest rhymes, in the order of their lines, each
-// as "ENDING\tCOUNT\n": the shared ending (UTF-8; in a list kept as UTF-8,
-// from its first whole character) and how many of the results share it.
-// The groups' counts add up to versalo_result_count; the first group's
-// lines are results [0, count), the next group's follow, and so on.
+// as "LENGTH\tCOUNT\n": the ending shared, as the word's last LENGTH
+// characters (in a list kept as UTF-8, from its first whole character),
+// and how many of the results share it. The groups' counts add up to
+// versalo_result_count; the first group's lines are results [0, count),
+// the next group's follow, and so on.
 EMSCRIPTEN_KEEPALIVE const char* versalo_rhyme_groups() {
   g_text.clear();
   for (const versalo::RhymeGroup& group : g_groups) {
-    std::string_view ending = group.ending;
-    while (g_utf8 && !ending.empty() && (static_cast<unsigned char>(ending[0]) & 0xC0) == 0x80) {
-      ending.remove_prefix(1);
-    }
-    AppendLine(ending, g_text);
-    g_text += '\t' + std::to_string(group.count) + '\n';
+    // Continuation bytes before the first whole character count for none.
+    const std::size_t characters = g_utf8 ? Utf8Characters(group.ending) : group.ending.size();
+    g_text += std::to_string(characters) + '\t' + std::to_string(group.count) + '\n';
   }
   return g_text.c_str();
 }

@@ -13,7 +13,7 @@ import { FROM_WORKER, TO_WORKER } from "./protocol.js";
 import { downloaded } from "./worker_download.js";
 import { notQuiet, setList } from "./worker_list.js";
 import { inTurn } from "./worker_queue.js";
-import { forgetResults, rows, search, stopped } from "./worker_search.js";
+import { forgetResults, rows, search, stopped, wholeText } from "./worker_search.js";
 
 // A search that a newer one has superseded by the time its turn comes is
 // skipped, and one that is running stops at its next slice.
@@ -28,6 +28,8 @@ onmessage = ({ data }) => {
     job = () => setList(data, forgetResults);
   } else if (data.type === TO_WORKER.rows) {
     job = () => rows(data);
+  } else if (data.type === TO_WORKER.text) {
+    job = () => wholeText(data);
   } else if (data.type === TO_WORKER.search) {
     latestSearch = data.id;
     const latest = isLatest(data.id);

@@ -25,9 +25,23 @@ coreDownload.catch(() => {}); // told when the core is awaited
 // from the moment the download starts: the unpacked pieces wait in
 // `pieces` until the core takes them. `done` and `total`: the bytes
 // downloaded so far, of how many (0: not said); `heard` is called as more
-// come, and whenever a piece, the end or a failure does.
+// come, and whenever a piece, the end or a failure does. Unpacking waits
+// while more than WAITING bytes wait (a few bytes of gzip can unpack into
+// gigabytes), and `taken()` says the core took them; `cancel()` stops the
+// download and the unpacking for good.
+const WAITING = 16 << 20;
 function unpacking(download) {
-  const list = { pieces: [], ended: false, failed: null, done: 0, total: 0, heard: () => {} };
+  const list = { pieces: [], waiting: 0, ended: false, failed: null, done: 0, total: 0, heard: () => {} };
+  let resume = () => {}, cancelled = false, reader = null;
+  list.taken = () => {
+    list.waiting = 0;
+    resume();
+  };
+  list.cancel = () => {
+    cancelled = true;
+    reader?.cancel().catch(() => {});
+    resume();
+  };
   (async () => {
     const response = await download;
     if (!response.ok) throw new Error(`rym.fc.gz: ${response.status}`);
@@ -39,13 +53,19 @@ function unpacking(download) {
         onward.enqueue(piece);
       },
     });
-    const reader = response.body.pipeThrough(counted).pipeThrough(new DecompressionStream("gzip")).getReader();
-    for (;;) {
+    reader = response.body.pipeThrough(counted).pipeThrough(new DecompressionStream("gzip")).getReader();
+    while (!cancelled) {
+      if (list.waiting > WAITING) {
+        await new Promise((resolve) => { resume = resolve; });
+        continue;
+      }
       const { value, done } = await reader.read();
       if (done) break;
       list.pieces.push(value);
+      list.waiting += value.length;
       list.heard();
     }
+    if (cancelled) reader.cancel().catch(() => {});
     list.ended = true;
   })().catch((error) => { list.failed = error; }).finally(() => list.heard());
   return list;

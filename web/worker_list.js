@@ -12,32 +12,48 @@ let heldList = null; // the id of the list the core holds
 
 const progress = (id, done, total) => postMessage({ type: FROM_WORKER.progress, id, done, total });
 
+// The longest Bulgarian list the core takes, whatever its header says: 26
+// times the list the site ships (9.7 MB), and, with the line offsets and
+// the index the core adds to a list of such words, within about 1 GB of a
+// phone's memory. A download that unpacks into more is no list of ours
+// (or a broken one), and is refused as it unpacks.
+const MOST_LIST_BYTES = 256 << 20;
+
 // The Bulgarian list into the core: each unpacked piece is handed to the
-// core's decoder, which writes the list straight into its memory.
+// core's decoder, which writes the list straight into its memory. The
+// download stops as soon as the list is found bad.
 async function bulgarianListInto(module, id) {
   const list = bulgarianList();
-  // With more than half the download to come (a slow network), the core's
-  // code for finding the list's lines and scanning it is readied meanwhile.
-  if (list.total > 0 && list.done < list.total / 2) module._versalo_warm_up();
-  let told = -1;
-  const tell = () => {
-    if (list.total > 0 && list.done !== told) progress(id, list.done, list.total);
-    told = list.done;
-  };
-  module._versalo_front_begin();
-  for (;;) {
-    tell();
-    for (const value of list.pieces.splice(0)) {
-      const at = module._versalo_front_piece(value.length) >>> 0;
-      if (at === 0 && value.length > 0) throw new Error("no memory for the list");
-      module.HEAPU8.set(value, at);
-      if (!module._versalo_front_feed(value.length)) throw new Error("rym.fc.gz is not a front-coded list");
+  try {
+    // With more than half the download to come (a slow network), the
+    // core's code for finding the list's lines and scanning it is readied
+    // meanwhile.
+    if (list.total > 0 && list.done < list.total / 2) module._versalo_warm_up();
+    let told = -1;
+    const tell = () => {
+      if (list.total > 0 && list.done !== told) progress(id, list.done, list.total);
+      told = list.done;
+    };
+    module._versalo_front_begin(MOST_LIST_BYTES);
+    for (;;) {
+      tell();
+      for (const value of list.pieces.splice(0)) {
+        const at = module._versalo_front_piece(value.length) >>> 0;
+        if (at === 0 && value.length > 0) throw new Error("no memory for the list");
+        module.HEAPU8.set(value, at);
+        if (!module._versalo_front_feed(value.length)) throw new Error("rym.fc.gz is no front-coded list we take");
+      }
+      list.taken();
+      if (list.failed) throw list.failed;
+      if (list.ended) break;
+      await new Promise((resolve) => { list.heard = resolve; });
     }
-    if (list.failed) throw list.failed;
-    if (list.ended) break;
-    await new Promise((resolve) => { list.heard = resolve; });
+    if (!module._versalo_front_end()) throw new Error("rym.fc.gz ends part way through");
+  } catch (error) {
+    list.cancel();
+    module._versalo_front_end(); // what was decoded goes
+    throw error;
   }
-  if (!module._versalo_front_end()) throw new Error("rym.fc.gz ends part way through");
 }
 
 // Reads a file into the core's memory, once, piece by piece, finding out
@@ -74,6 +90,7 @@ export async function setList({ id, file }, held) {
   const start = performance.now();
   const module = await core;
   const coreAt = performance.now();
+  const memory = module.HEAPU8.byteLength;
   let ok = true, utf8 = false;
   try {
     if (file) utf8 = readInto(module, file, id);
@@ -96,7 +113,10 @@ export async function setList({ id, file }, held) {
   performance.measure("versalo-worker:list-hold", { start: readAt, end: heldAt });
   performance.measure("versalo-worker:list", { start, end: heldAt });
   const ms = { core: coreAt - start, read: readAt - start, held: heldAt - readAt };
-  postMessage({ type: FROM_WORKER.list, id, ok, encoding: utf8 ? "utf-8" : "windows-1251",
+  // Memory the core took for a list it could not hold stays the worker's
+  // until the worker goes.
+  const spent = !ok && module.HEAPU8.byteLength > memory;
+  postMessage({ type: FROM_WORKER.list, id, ok, spent, encoding: utf8 ? "utf-8" : "windows-1251",
                 lines: module._versalo_list_lines(), ms });
   if (ok) indexWhenQuiet(id);
 }

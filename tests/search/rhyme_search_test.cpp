@@ -45,6 +45,21 @@ TEST(RhymeSearchTest, TooShortAndImpossibleEndings) {
   }
 }
 
+// An ending as long as a long line, with the index as without: the index
+// is walked a byte of the ending at a time, however many there are (the
+// walk once went a call deeper for each, past the call stack's end).
+TEST(RhymeSearchTest, AnEndingAsLongAsALine) {
+  const std::string line(4'000'000, 'a');
+  const LineList list = ListOf("ba\n" + line + "\n" + line.substr(1) + "\n");
+  const ReverseIndex index(list);
+  for (const ReverseIndex* used : {static_cast<const ReverseIndex*>(nullptr), &index}) {
+    for (const bool sound : {false, true}) {
+      const RhymeResult result = FindRhymes(list, used, QueryFor(line, true, sound));
+      EXPECT_EQ(result.lines, std::vector<LineNumber>{1}) << (used ? "index" : "scan") << sound;
+    }
+  }
+}
+
 TEST(RhymeSearchTest, IndexAndScanAgreeWithTheModelOnRandomLists) {
   testing::TempDir dir;
   std::mt19937 random(11);

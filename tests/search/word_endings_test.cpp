@@ -36,7 +36,8 @@ TEST(WordEndingsTest, WordEndingsAndTheirCounts) {
       {"ко", 5}, {"дко", 2}, {"адко", 2}, {"ладко", 2}, {"гладко", 1}};
   for (const ReverseIndex* used : {static_cast<const ReverseIndex*>(nullptr), &index}) {
     std::vector<std::pair<std::string, std::size_t>> got;
-    for (const EndingCount& e : CountWordEndings(list, used, Cp("гладко"))) got.push_back({Utf8(e.ending), e.count});
+    const std::string word = Cp("гладко");  // outlives the endings, views of it
+    for (const EndingCount& e : CountWordEndings(list, used, word)) got.push_back({Utf8(e.ending), e.count});
     EXPECT_EQ(got, expected);
     EXPECT_TRUE(CountWordEndings(list, used, Cp("о")).empty());
   }
@@ -77,7 +78,7 @@ TEST(WordEndingsTest, StopAtTheFirstEndingNoLineHas) {
     EXPECT_EQ(expected.size(), c.endings) << c.word.substr(0, 20);
     for (const ReverseIndex* used : {static_cast<const ReverseIndex*>(nullptr), &index}) {
       std::vector<std::pair<std::string, std::size_t>> got;
-      for (const EndingCount& e : CountWordEndings(list, used, c.word)) got.push_back({e.ending, e.count});
+      for (const EndingCount& e : CountWordEndings(list, used, c.word)) got.emplace_back(e.ending, e.count);
       EXPECT_EQ(got, expected) << c.word.substr(0, 20) << (used ? " index" : " scan");
     }
   }

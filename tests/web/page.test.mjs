@@ -4,74 +4,33 @@
 //   VERSALO_SITE=build/wasm/site VERSALO_FIND=build/native/versalo-find node --test page.test.mjs
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { gunzipSync } from "node:zlib";
 
-import { frontDecode } from "../../web/front_coding.mjs";
 import { formatNumber } from "../../web/number_format.js";
-import { browserName, drawn, entries, lastDrawn, launch, listIn, open, serve, setEnding, shownCount, timings, typeEnding,
+import { browserName, drawn, entries, lastDrawn, listIn, serve, setEnding, shownCount, timings, typeEnding,
          useList } from "../../tools/browser.mjs";
+import { FIND, SITE, cp1251, find, findIn, ownList as ownListIn, pageSession, rows, text,
+         workFolder } from "./page_support.mjs";
 
-const SITE = process.env.VERSALO_SITE && resolve(process.env.VERSALO_SITE);
 const WEB = fileURLToPath(new URL("../../web/", import.meta.url)); // the page's sources
-const FIND = process.env.VERSALO_FIND && resolve(process.env.VERSALO_FIND);
 const TOO_SHORT = "Какво от \">1 буква\" не разбрахте?";
 
-const work = mkdtempSync(join(tmpdir(), "versalo-web-"));
+const work = workFolder();
 // What only Chromium's DevTools can do is left out in Firefox, saying why.
 const chromiumOnly = (why) => browserName !== "chromium" && `Chromium only: ${why}`;
 
-// What versalo-find lists for `ending` in a folder's rym.txt, in UTF-8; and
-// for its arguments `args` in the Bulgarian list's folder.
-function find(folder, ending) {
-  return findIn(folder, ["--", ending]);
-}
-function findIn(folder, args) {
-  const out = execFileSync(FIND, args, { cwd: folder, env: { ...process.env, LC_ALL: "C.UTF-8" },
-                                         maxBuffer: 1 << 28 }).toString();
-  return out === "" ? [] : out.slice(0, -1).split("\n");
-}
+// What versalo-find lists for its arguments `args` in the Bulgarian list's
+// folder.
 const findWith = (args) => findIn(bulgarian, args);
 
 // A list of the user's own, as bytes, in a folder of its own.
-function ownList(name, bytes) {
-  const folder = mkdtempSync(join(work, `${name}-`));
-  writeFileSync(join(folder, "rym.txt"), bytes);
-  return folder;
-}
-
-// Text in Windows-1251, for the Cyrillic letters А to я and ASCII.
-const cp1251 = (text) => Buffer.from([...text].map((c) => {
-  const code = c.codePointAt(0);
-  return code >= 0x410 && code <= 0x44f ? code - 0x410 + 0xc0 : code;
-}));
-
-const text = (page, selector) => page.$eval(selector, (element) => element.textContent);
-// The rows the list has drawn, by index.
-const rows = (page) => page.$$eval("#results .row", (all) =>
-  Object.fromEntries(all.map((row) => [row.dataset.index, row.textContent])));
+const ownList = (name, bytes) => ownListIn(work, name, bytes);
 
 let server, browser, page;
-const bulgarian = join(work, "bulgarian");
-
-before(async () => {
-  assert.ok(SITE && FIND, "VERSALO_SITE and VERSALO_FIND name the site and versalo-find");
-  mkdirSync(bulgarian);
-  writeFileSync(join(bulgarian, "rym.txt"), frontDecode(gunzipSync(readFileSync(join(SITE, "rym.fc.gz")))));
-  server = await serve(SITE, "/versalo/");
-  browser = await launch();
-  page = await open(browser, server.url);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  rmSync(work, { recursive: true, force: true });
-});
+const { bulgarian } = pageSession(work, (session) => ({ server, browser, page } = session));
 
 describe("the Bulgarian list", () => {
   test("a typed Cyrillic ending lists what versalo-find lists, in order", async () => {
@@ -914,12 +873,14 @@ describe("the downloads the page hands to the worker", () => {
     await close();
   });
 
-  test("a list the server does not have says rym.txt?", async () => {
+  test("a list the server does not have is said in the page's words, with a button to try again", async () => {
     const listless = join(work, "listless-site");
     cpSync(SITE, listless, { recursive: true });
     rmSync(join(listless, "rym.fc.gz"));
     const { tab, close } = await visit(listless, "/listless/");
-    await tab.waitForFunction(() => document.querySelector("#message").textContent === "rym.txt?");
+    await tab.waitForSelector("#list-failed:not([hidden]) #retry");
+    assert.match(await text(tab, "#list-failed"), /^Речникът не можа да се зареди/);
+    assert.equal(await text(tab, "#message"), "");
     assert.equal(await shownCount(tab), 0);
     await close();
   });

@@ -10,7 +10,7 @@ import { join, resolve } from "node:path";
 import { before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { ORDERS, STATUSES, bySyllablesOf, countsOf, hasMatches, linesOf } from "../../web/protocol.js";
+import { ORDERS, STATUSES, countsOf, hasMatches, linesOf, numbersOf } from "../../web/protocol.js";
 
 const SITE = process.env.VERSALO_SITE && resolve(process.env.VERSALO_SITE);
 const CORE_STATUSES = fileURLToPath(new URL("../../web/versalo_web.h", import.meta.url));
@@ -63,6 +63,9 @@ const CASES = [
   // alone.
   { status: "cut-short", enumerator: "kListCutShort", calls: [] },
   { status: "running", enumerator: "kRunning", calls: [[hold, (core) => search(core, "та")]] },
+  // Memory runs out past the 4 GiB a browser gives: held against the core's
+  // header here, and made to run out in the core's own tests.
+  { status: "no-memory", enumerator: "kNoMemory", calls: [] },
 ];
 
 test("each status the protocol names is the code the core returns for it", async () => {
@@ -104,7 +107,7 @@ test("each order the protocol names is the order the core lists for its code", a
   assert.deepEqual([...ORDERS].sort(), Object.keys(listed).sort());
   for (const order of ORDERS) {
     assert.equal(STATUSES[search(core, "та", ORDERS.indexOf(order))], "listed");
-    assert.deepEqual(linesOf(text(core, core._versalo_rows(0, 100))), listed[order], order);
+    assert.deepEqual(linesOf(text(core, core._versalo_rows(0, 100, 0))), listed[order], order);
   }
 });
 
@@ -112,17 +115,23 @@ test("rows, counts, groups and counts by syllables read as the protocol says the
   const core = await newCore();
   indexed(core);
   assert.equal(STATUSES[endings(core, "работа")], "listed");
-  assert.deepEqual(countsOf(text(core, core._versalo_text())),
-                   [["та", 5], ["ота", 2], ["бота", 1], ["абота", 1], ["работа", 1]]);
+  // та, ота, бота, абота, работа: each as the word's last letters.
+  assert.deepEqual(countsOf(text(core, core._versalo_text())), [[2, 5], [3, 2], [4, 1], [5, 1], [6, 1]]);
   assert.equal(STATUSES[closest(core, "работа")], "listed");
   const groups = countsOf(text(core, core._versalo_rhyme_groups()));
-  assert.deepEqual(groups, [["ота", 1], ["та", 3]]);
-  const rows = linesOf(text(core, core._versalo_rows(0, 100)));
+  assert.deepEqual(groups, [[3, 1], [2, 3]]); // ота, та
+  const rows = linesOf(text(core, core._versalo_rows(0, 100, 0)));
   assert.deepEqual(rows, ["кота", "та", "парата", "тата"]);
   assert.equal(groups.reduce((sum, [, count]) => sum + count, 0), core._versalo_result_count());
-  assert.deepEqual(bySyllablesOf(text(core, core._versalo_by_syllables())), [0, 1, 2, 1]);
+  assert.deepEqual(countsOf(text(core, core._versalo_by_syllables())), [[1, 1], [2, 2], [3, 1]]);
+  // Rows of at most 4 characters: the ends of the longer lines, which the
+  // rows cut tell, counted from the first row asked for.
+  assert.deepEqual(linesOf(text(core, core._versalo_rows(1, 100, 4))), ["та", "рата", "тата"]);
+  assert.deepEqual(numbersOf(text(core, core._versalo_rows_cut())), [1]);
+  assert.deepEqual(linesOf(text(core, core._versalo_rows(0, 100, 6))), rows);
+  assert.deepEqual(numbersOf(text(core, core._versalo_rows_cut())), []);
   // No matches: no rows, and no counts.
   assert.equal(STATUSES[search(core, "щщ")], "listed");
-  assert.deepEqual(linesOf(text(core, core._versalo_rows(0, 100))), []);
+  assert.deepEqual(linesOf(text(core, core._versalo_rows(0, 100, 0))), []);
   assert.equal(core._versalo_result_count(), 0);
 });

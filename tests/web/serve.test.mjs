@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { gunzipSync } from "node:zlib";
 
-import { serve } from "../../web/serve.mjs";
+import { MAX_HEADER_SIZE, serve } from "../../web/serve.mjs";
 
 const work = mkdtempSync(join(tmpdir(), "versalo-serve-"));
 const site = join(work, "site");
@@ -85,12 +85,29 @@ test("hostile requests get their status, and the page is served after them", asy
   }
   // What Node cannot parse at all.
   for (const head of ["HELLO\r\n\r\n", "GET / HTTP/1.1\r\nHost: x\r\nBad Header\r\n\r\n",
-                      `GET / HTTP/1.1\r\nHost: x\r\nX-Long: ${"x".repeat(20000)}\r\n\r\n`]) {
+                      `GET / HTTP/1.1\r\nHost: x\r\nX-Long: ${"x".repeat(MAX_HEADER_SIZE)}\r\n\r\n`]) {
     assert.equal((await raw(head)).status, 400, head.slice(0, 30));
   }
   const page = await request("GET", "/versalo/");
   assert.equal(page.status, 200);
   assert.equal(page.body.toString(), PAGE);
+});
+
+test("the longest address the page writes is served, with a browser's headers", async () => {
+  // An ending of 512 characters (web/address.js keeps no longer one), each
+  // 4 bytes of UTF-8, and every option set, with 12 KB more of a browser's
+  // headers (cookies of a site the page shares a host with): past Node's
+  // default of 16 KB, within the server's own.
+  const counts = Array.from({ length: 99 }, (_, k) => k + 1).join(",");
+  const query = new URLSearchParams({ q: "😀".repeat(512), order: "syllables", sound: "1", word: "1",
+                                      syllables: counts });
+  const path = `/versalo/?${query}`;
+  assert.ok(path.length > 6000, `${path.length}`);
+  const browserHeaders = `User-Agent: ${"Mozilla/5.0 ".repeat(50)}\r\nAccept-Language: bg-BG,bg;q=0.9\r\n` +
+    `Cookie: ${"c".repeat(12000)}\r\n`;
+  const got = await request("GET", path, browserHeaders);
+  assert.equal(got.status, 200);
+  assert.equal(got.body.toString(), PAGE);
 });
 
 test("files carry their type, the policy, an ETag, and text goes gzipped", async () => {
