@@ -10,15 +10,6 @@
 
 namespace versalo {
 
-bool KeepsSyllables(const RhymeQuery& query, std::size_t syllables) {
-  return query.syllables.empty() ||
-         std::find(query.syllables.begin(), query.syllables.end(), syllables) != query.syllables.end();
-}
-
-bool CountsSyllables(const RhymeQuery& query) {
-  return !query.syllables.empty() || query.order == ResultOrder::kSyllables;
-}
-
 void OrderAndCount(const LineList& list, const ReverseIndex* index, const RhymeQuery& query, RhymeResult& result,
                    std::vector<std::size_t>* starts, bool by_syllables) {
   std::vector<LineNumber>& lines = result.lines;

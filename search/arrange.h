@@ -10,6 +10,7 @@
 #ifndef VERSALO_SEARCH_ARRANGE_H
 #define VERSALO_SEARCH_ARRANGE_H
 
+#include <algorithm>
 #include <cstddef>
 #include <numeric>
 #include <span>
@@ -23,10 +24,16 @@
 
 namespace versalo {
 
-// Whether `query` keeps a line of `syllables` syllables.
-bool KeepsSyllables(const RhymeQuery& query, std::size_t syllables);
+// Whether `query` keeps a line of `syllables` syllables. Asked of every
+// match, so inline.
+inline bool KeepsSyllables(const RhymeQuery& query, std::size_t syllables) {
+  return query.syllables.empty() ||
+         std::find(query.syllables.begin(), query.syllables.end(), syllables) != query.syllables.end();
+}
 // Whether `query` leaves lines out or orders them by their syllables.
-bool CountsSyllables(const RhymeQuery& query);
+inline bool CountsSyllables(const RhymeQuery& query) {
+  return !query.syllables.empty() || query.order == ResultOrder::kSyllables;
+}
 
 // Counts the matches' syllables (unless neither `by_syllables` nor the
 // query needs them), keeps the counts asked for, and puts the lines in

@@ -191,15 +191,15 @@ ClosestRhymes RankIndexed(const LineList& list, const ReverseIndex& index, const
   } else {
     for (std::uint32_t& place : places) place = order[place];
   }
-  // `places` now holds the candidates' lines.
+  // `places` now holds the candidates' lines; the word itself shares 0
+  // bytes, no rhyme.
   std::vector<std::uint32_t> syllables(places.size());
-  std::vector<bool> rhyme(places.size(), true);
   for (std::size_t i = 0; i < places.size(); ++i) {
     syllables[i] = static_cast<std::uint32_t>(ReverseIndex::SyllablesOf(list, &index, places[i]));
-    if (shared[i] == word.size() && list.line(places[i]) == word) rhyme[i] = false;
+    if (shared[i] == word.size() && list.line(places[i]) == word) shared[i] = 0;
   }
   return GroupClosest(list, query, places.size(), [&](std::size_t i) {
-    return Rank{places[i], rhyme[i], shared[i], syllables[i]};
+    return Rank{places[i], shared[i] != 0, shared[i], syllables[i]};
   });
 }
 
