@@ -181,6 +181,9 @@ describe("a word of 10,000 letters", () => {
     const before = await shownCount(page);
     await useList(page, join(ownList("word", cp1251(`${WORD}\n${"а".repeat(5000)}\nба\n`)), "rym.txt"));
     await drawn(page, WORD, before);
+    // The endings come after the results, in a message of their own: until
+    // then the buttons are the Bulgarian list's.
+    await page.waitForFunction(() => document.querySelectorAll("#endings button").length > 3);
     const shown = await drawnTexts(page);
     // The shortest endings and the longest, not all 9,999.
     assert.equal(shown.buttons.length, 48);
