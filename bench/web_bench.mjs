@@ -30,7 +30,8 @@ import { fileURLToPath } from "node:url";
 import { gunzipSync } from "node:zlib";
 
 import { frontDecode } from "../web/front_coding.mjs";
-import { drawn, lastDrawn, launch, listIn, serve, setEnding, shownCount, timings, useList } from "../tools/browser.mjs";
+import { drawn, lastDrawn, launch, listIn, serve, setEnding, shownCount, timings, useList,
+         watchLongestTask } from "../tools/browser.mjs";
 
 const args = process.argv.slice(2);
 const beforeAt = args.indexOf("--before");
@@ -385,12 +386,7 @@ try {
     await tab.goto(server.url);
     await listIn(tab);
     // The longest task on the page's main thread from here on.
-    await tab.evaluate(() => {
-      window.longest = 0;
-      new PerformanceObserver((list) => {
-        for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
-      }).observe({ type: "longtask", buffered: false });
-    });
+    await tab.evaluate(watchLongestTask, false);
     const started = Date.now();
     await useList(tab, join(folder, "rym.txt"), { timeout: 600000 });
     const loadedMs = Date.now() - started;
@@ -420,7 +416,7 @@ try {
                 "typed 0.4 s into a search of та %s ms; tab's peak memory %s MiB (%s times the file); " +
                 "longest main-thread task %s ms",
                 loadedMs, loadedPeak.toFixed(0), median(alone).toFixed(0), median(during).toFixed(0), rendererPeakMiB(big).toFixed(0),
-                (rendererPeakMiB(big) / 1024).toFixed(2), (await tab.evaluate(() => window.longest)).toFixed(0));
+                (rendererPeakMiB(big) / 1024).toFixed(2), (await tab.evaluate(() => window.longestTask)).toFixed(0));
     await big.close();
     rmSync(folder, { recursive: true, force: true });
   }

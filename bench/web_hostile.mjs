@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
 import { drawn, launch, listIn, newPagesMemory, pageProcesses, serve, setEnding, shownCount,
-         useList } from "../tools/browser.mjs";
+         useList, watchLongestTask } from "../tools/browser.mjs";
 import { BROKEN_DOWNLOADS, cp1251, longLineList } from "../tools/hostile_lists.mjs";
 
 const SITE = resolve(process.argv[2] ?? "build/wasm/site");
@@ -27,12 +27,7 @@ async function measure(name, act) {
   const sampler = setInterval(() => { peak = Math.max(peak, newPagesMemory(browser, before)); }, 50);
   const context = await browser.createBrowserContext();
   const tab = await context.newPage();
-  await tab.evaluateOnNewDocument(() => {
-    window.longestTask = 0;
-    new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) window.longestTask = Math.max(window.longestTask, entry.duration);
-    }).observe({ type: "longtask", buffered: true });
-  });
+  await tab.evaluateOnNewDocument(watchLongestTask, true);
   const start = Date.now();
   const said = await act(tab);
   const ms = Date.now() - start;

@@ -177,3 +177,13 @@ export function newPagesMemory(browser, before) {
   for (const [pid, resident] of pageProcesses(browser)) if (!before.has(pid)) bytes += resident;
   return bytes;
 }
+
+// In a page (given to page.evaluate, or evaluateOnNewDocument), keeps in
+// window.longestTask the longest task on its main thread (Chromium's long
+// tasks, over 50 ms): with `buffered`, those from the page's start too.
+export function watchLongestTask(buffered) {
+  window.longestTask = 0;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) window.longestTask = Math.max(window.longestTask, entry.duration);
+  }).observe({ type: "longtask", buffered });
+}
