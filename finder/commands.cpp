@@ -24,7 +24,7 @@ class KeptSyllables : public ResultSink {
   KeptSyllables(const RhymeQuery& query, ResultSink* out) : query_(query), out_(out) {}
   void Clear() override { out_->Clear(); }
   void Add(std::string_view line) override {
-    if (KeepsSyllables(query_, SyllableCount(line))) out_->Add(line);
+    if (KeepsSyllables(query_, SyllableCount(line, query_.encoding))) out_->Add(line);
   }
 
  private:

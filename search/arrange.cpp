@@ -18,10 +18,11 @@ void OrderAndCount(const LineList& list, const ReverseIndex* index, const RhymeQ
   const bool kept_by_count = CountsSyllables(query);
   std::vector<std::uint32_t> counts(kept_by_count ? lines.size() : 0);
   for (std::size_t i = 0; i < lines.size() && (kept_by_count || by_syllables); ++i) {
-    const std::size_t count = index != nullptr && index->syllables(lines[i]) < 255
-                                  ? index->syllables(lines[i])
-                                  : SyllableCount(starts == nullptr ? list.line(lines[i])
-                                                                    : list.line(lines[i], (*starts)[i]));
+    const std::size_t count =
+        index != nullptr && index->syllables(lines[i]) < 255
+            ? index->syllables(lines[i])
+            : SyllableCount(starts == nullptr ? list.line(lines[i]) : list.line(lines[i], (*starts)[i]),
+                            query.encoding);
     if (kept_by_count) counts[i] = static_cast<std::uint32_t>(count);
     if (count >= result.by_syllables.size()) result.by_syllables.resize(count + 1);
     ++result.by_syllables[count];

@@ -111,7 +111,7 @@ ClosestRhymes RankClosest(const LineList& list, const RhymeQuery& query, std::sp
       ++shared;
     }
     it.shared = static_cast<std::uint32_t>(shared);
-    if (syllables) it.syllables = static_cast<std::uint32_t>(SyllableCount(line));
+    if (syllables) it.syllables = static_cast<std::uint32_t>(SyllableCount(line, query.encoding));
     return it;
   };
   std::vector<CandidateLine> candidate_lines(all ? list.size() : candidates.size());

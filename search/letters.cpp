@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "search/cp1251.h"
+
 namespace versalo {
 
 namespace {
@@ -59,9 +61,43 @@ bool ParseSyllableCounts(const char* text, std::vector<std::size_t>& counts) {
   return true;
 }
 
-std::size_t SyllableCount(std::string_view line) {
+std::size_t LetterCount(std::string_view text, Encoding encoding) {
+  if (encoding == Encoding::kCp1251) return text.size();
   std::size_t count = 0;
-  for (const char c : line) count += IsVowel(static_cast<unsigned char>(c));
+  for (std::size_t end = text.size(); end > 0; end = LetterStart(text, end, encoding)) ++count;
+  return count;
+}
+
+std::vector<std::size_t> LetterEnds(std::string_view text, Encoding encoding) {
+  std::vector<std::size_t> ends{0};
+  for (std::size_t end = text.size(); end > 0;) {
+    end = LetterStart(text, end, encoding);
+    ends.push_back(text.size() - end);
+  }
+  return ends;
+}
+
+std::size_t SyllableCount(std::string_view line, Encoding encoding) {
+  std::size_t count = 0;
+  if (encoding == Encoding::kCp1251) {
+    for (const char c : line) count += IsVowel(static_cast<unsigned char>(c));
+    return count;
+  }
+  // Every vowel letter is two bytes in UTF-8, the first 0xD0 or 0xD1: a
+  // table of the second bytes for each.
+  static const auto vowels = [] {
+    std::array<std::array<bool, 256>, 2> table{};
+    for (const unsigned char vowel : kVowels) {
+      std::string utf8;
+      AppendCp1251AsUtf8(std::string_view(reinterpret_cast<const char*>(&vowel), 1), utf8);
+      table[static_cast<unsigned char>(utf8[0]) - 0xD0][static_cast<unsigned char>(utf8[1])] = true;
+    }
+    return table;
+  }();
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const unsigned lead = static_cast<unsigned char>(line[i - 1]) - 0xD0u;
+    if (lead < 2) count += vowels[lead][static_cast<unsigned char>(line[i])];
+  }
   return count;
 }
 
@@ -71,6 +107,18 @@ unsigned char ObstruentPair(unsigned char byte) {
     if (byte == pair[1]) return pair[0];
   }
   return 0;
+}
+
+std::string ObstruentPair(std::string_view letter, Encoding encoding) {
+  std::string byte(letter);
+  if (encoding == Encoding::kUtf8 && !Utf8ToCp1251(letter, byte)) return {};
+  const unsigned char pair = byte.size() == 1 ? ObstruentPair(static_cast<unsigned char>(byte[0])) : 0;
+  if (pair == 0) return {};
+  std::string paired(1, static_cast<char>(pair));
+  if (encoding == Encoding::kCp1251) return paired;
+  std::string utf8;
+  AppendCp1251AsUtf8(paired, utf8);
+  return utf8;
 }
 
 }  // namespace versalo

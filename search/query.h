@@ -1,6 +1,7 @@
 // What every search is asked and how it answers: the query, the outcome and
-// the sink the matches go to. The bytes are Windows-1251, compared as
-// unsigned char.
+// the sink the matches go to. Bytes are compared as unsigned char; a list
+// and its ending are in Windows-1251, a letter a byte, or in UTF-8, where
+// the rules count letters (code points, letters.h).
 #ifndef VERSALO_SEARCH_QUERY_H
 #define VERSALO_SEARCH_QUERY_H
 
@@ -13,8 +14,11 @@
 
 namespace versalo {
 
-// The shortest ending searched, in bytes.
+// The shortest ending searched, in letters.
 inline constexpr std::size_t kMinEndingLength = 2;
+
+// How a list's text, and an ending searched in it, are written.
+enum class Encoding { kCp1251, kUtf8 };
 
 enum class SearchOutcome {
   EndingTooShort,  // nothing was opened, read or changed
@@ -47,7 +51,8 @@ enum class ResultOrder { kFile, kReverse, kSyllables };
 // patterns and sound, arrange.h those of its orders and syllables).
 struct RhymeQuery {
   std::string ending;
-  bool patterns = false;  // '?' stands for any one byte
+  Encoding encoding = Encoding::kCp1251;  // the list's, and the ending's
+  bool patterns = false;                  // '?' stands for any one letter
   bool sound = false;     // the final obstruents match their pairs
   ResultOrder order = ResultOrder::kFile;
   // The syllable counts kept; empty keeps every line.

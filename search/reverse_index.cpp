@@ -11,7 +11,7 @@ namespace versalo {
 ReverseIndex::ReverseIndex(const LineList& list) : order_(list.size()), syllables_(list.size()) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     order_[i] = static_cast<LineNumber>(i);
-    syllables_[i] = static_cast<unsigned char>(std::min<std::size_t>(SyllableCount(list.line(i)), 255));
+    syllables_[i] = static_cast<unsigned char>(std::min<std::size_t>(SyllableCount(list.line(i), Encoding::kCp1251), 255));
   }
   SortFromEnd(order_, SortedLines{list});
 }

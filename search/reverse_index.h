@@ -27,9 +27,11 @@ class ReverseIndex {
   // The syllables of line `line`; 255 stands for that many or more.
   std::size_t syllables(LineNumber line) const { return syllables_[line]; }
   // The syllables of line `line` of `list`, the list indexed, or of a list
-  // without an index (null).
+  // without an index (null). An index is made of a Windows-1251 list only:
+  // a list in UTF-8 is looked at line by line.
   static std::size_t SyllablesOf(const LineList& list, const ReverseIndex* index, LineNumber line) {
-    return index != nullptr && index->syllables(line) < 255 ? index->syllables(line) : SyllableCount(list.line(line));
+    return index != nullptr && index->syllables(line) < 255 ? index->syllables(line)
+                                                            : SyllableCount(list.line(line), Encoding::kCp1251);
   }
   std::size_t memory() const { return order_.capacity() * sizeof(LineNumber) + syllables_.capacity(); }
 

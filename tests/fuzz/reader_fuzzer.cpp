@@ -328,7 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   streamed.clears == 1,
               "the outcome read in place");
         std::erase_if(streamed.lines, [&query](const std::string& line) {
-          return !versalo::KeepsSyllables(query, versalo::SyllableCount(line));
+          return !versalo::KeepsSyllables(query, versalo::SyllableCount(line, query.encoding));
         });
         Check(streamed.lines == found_texts, "the matches read in place, in file order");
       }

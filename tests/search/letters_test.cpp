@@ -59,7 +59,7 @@ TEST(LettersTest, SyllablesAreVowelLetters) {
       {"мама", 2}, {"стрък", 1}, {"ЮЛИЯ", 3}, {"ъгъл", 2}, {"бр", 0}, {"бяла роза", 4},
       {"Ева", 2}, {"аеиоуъюя", 8}, {"ЭЁЫэёы", 0},  // not Bulgarian vowels
   };
-  for (const auto& [word, syllables] : cases) EXPECT_EQ(SyllableCount(Cp(word)), syllables) << word;
+  for (const auto& [word, syllables] : cases) EXPECT_EQ(SyllableCount(Cp(word), Encoding::kCp1251), syllables) << word;
 }
 
 }  // namespace

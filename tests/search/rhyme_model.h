@@ -154,7 +154,7 @@ inline std::vector<std::string> ReadRhymeLines(const std::string& path, std::siz
       explicit Kept(const RhymeQuery& query) : query(query) {}
       void Clear() override { texts.clear(); }
       void Add(std::string_view line) override {
-        if (KeepsSyllables(query, SyllableCount(line))) texts.emplace_back(line);
+        if (KeepsSyllables(query, SyllableCount(line, query.encoding))) texts.emplace_back(line);
       }
       const RhymeQuery& query;
       std::vector<std::string> texts;
