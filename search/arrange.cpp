@@ -58,14 +58,14 @@ void Arrange(const LineList& list, const RhymeQuery& query, RhymeResult& result,
   if (query.order != ResultOrder::kReverse) return;
   const std::size_t shared = EndingPattern(query).fixed();
   if (starts == nullptr) {
-    SortFromEnd(result.lines, SortedLines{list}, shared, both);
+    SortFromEnd(result.lines, SortedLines{list, nullptr, nullptr, query.encoding}, shared, both);
     return;
   }
   // Each match's place, sorted by its line, which even a sparse list
   // reaches at once through where it starts.
   std::vector<std::uint32_t> order(result.lines.size());
   std::iota(order.begin(), order.end(), std::uint32_t{0});
-  SortFromEnd(order, SortedLines{list, result.lines.data(), starts->data()}, shared, both);
+  SortFromEnd(order, SortedLines{list, result.lines.data(), starts->data(), query.encoding}, shared, both);
   std::vector<LineNumber> lines(order.size());
   for (std::size_t i = 0; i < order.size(); ++i) lines[i] = result.lines[order[i]];
   result.lines = std::move(lines);

@@ -28,7 +28,9 @@ struct Rank {
 
 // What each byte of a query's word, from its end, allows: the word is no
 // pattern ('?' is itself), but by sound its final run allows the pairs.
-EndingPattern WordPattern(const RhymeQuery& query) { return EndingPattern(query.ending, false, query.sound); }
+EndingPattern WordPattern(const RhymeQuery& query) {
+  return EndingPattern(query.ending, false, query.sound, query.encoding);
+}
 
 // The closest rhymes of `query.ending` among `count` candidates, each told
 // by rank(i) (which may be asked again of the same i), in file order or in
@@ -40,28 +42,31 @@ ClosestRhymes GroupClosest(const LineList& list, const RhymeQuery& query, std::s
   RhymeResult& result = closest.rhymes;
   result.outcome = list.cut_short() ? SearchOutcome::ListCutShort : SearchOutcome::Listed;
   const std::string& word = query.ending;
-  // The lines each shared length keeps, [word.size() - shared].
-  std::vector<std::size_t> by_length(word.size() + 1);
+  // The bytes of the word's last k letters, [k], and its letters.
+  const std::vector<std::size_t> ends = LetterEnds(word, query.encoding);
+  const std::size_t letters = ends.size() - 1;
+  // The lines each shared length keeps, [letters - shared].
+  std::vector<std::size_t> by_length(letters + 1);
   for (std::size_t i = 0; i < count; ++i) {
     const Rank ranked = rank(i);
     if (!ranked.rhyme) continue;
     if (ranked.syllables >= result.by_syllables.size()) result.by_syllables.resize(ranked.syllables + 1);
     ++result.by_syllables[ranked.syllables];
-    if (KeepsSyllables(query, ranked.syllables)) ++by_length[word.size() - ranked.shared];
+    if (KeepsSyllables(query, ranked.syllables)) ++by_length[letters - ranked.shared];
   }
   // By shared length, longest first (each length a group), and, in
   // syllables order, by syllables within; in file order the lengths'
   // counts are the sort's own.
   const bool by_syllables = query.order == ResultOrder::kSyllables;
   const std::size_t kinds = by_syllables ? result.by_syllables.size() : 1;
-  const std::size_t slots = (word.size() + 1) * kinds;
+  const std::size_t slots = (letters + 1) * kinds;
   result.lines.resize(std::accumulate(by_length.begin(), by_length.end(), std::size_t{0}));
   // Each candidate's slot, and its line.
   const auto keyed = [&](std::size_t i) {
     const Rank ranked = rank(i);
     const std::size_t slot = !ranked.rhyme || !KeepsSyllables(query, ranked.syllables)
                                  ? slots
-                                 : (word.size() - ranked.shared) * kinds + (by_syllables ? ranked.syllables : 0);
+                                 : (letters - ranked.shared) * kinds + (by_syllables ? ranked.syllables : 0);
     return std::pair<std::size_t, LineNumber>{slot, ranked.number};
   };
   if (by_syllables) {
@@ -69,9 +74,9 @@ ClosestRhymes GroupClosest(const LineList& list, const RhymeQuery& query, std::s
   } else {
     PlaceByKey(by_length, count, keyed, std::span<LineNumber>(result.lines));
   }
-  for (std::size_t length = word.size(); length >= kMinEndingLength; --length) {
-    const std::size_t lines = by_length[word.size() - length];
-    if (lines > 0) closest.groups.push_back({word.substr(word.size() - length), lines});
+  for (std::size_t length = letters; length >= kMinEndingLength; --length) {
+    const std::size_t lines = by_length[letters - length];
+    if (lines > 0) closest.groups.push_back({word.substr(word.size() - ends[length]), lines});
   }
   return closest;
 }
@@ -92,9 +97,8 @@ ClosestRhymes RankClosest(const LineList& list, const RhymeQuery& query, std::sp
                           bool all = false, bool by_syllables = true) {
   const std::string& word = query.ending;
   const EndingPattern pattern = WordPattern(query);
-  const std::span<const Allowed> from_end = pattern.from_end();
   // What a candidate's line told: `shared` 0 for the word itself, no
-  // rhyme (a rhyme shares two bytes or more). No line that a list can hold
+  // rhyme (a rhyme shares two letters or more). No line that a list can hold
   // has 2^32 vowels.
   struct CandidateLine {
     LineNumber number;
@@ -105,12 +109,7 @@ ClosestRhymes RankClosest(const LineList& list, const RhymeQuery& query, std::sp
     CandidateLine it{number, 0, 0};
     const std::string_view line = list.line(number);
     if (line == word) return it;
-    std::size_t shared = kMinEndingLength;
-    while (shared < from_end.size() && shared < line.size() &&
-           from_end[shared].Has(static_cast<unsigned char>(line[line.size() - 1 - shared]))) {
-      ++shared;
-    }
-    it.shared = static_cast<std::uint32_t>(shared);
+    it.shared = static_cast<std::uint32_t>(pattern.LettersMatched(line, kMinEndingLength));
     if (syllables) it.syllables = static_cast<std::uint32_t>(SyllableCount(line, query.encoding));
     return it;
   };
@@ -207,19 +206,20 @@ ClosestRhymes RankIndexed(const LineList& list, const ReverseIndex& index, const
 
 RhymeQuery ClosestCandidates(const RhymeQuery& word) {
   RhymeQuery query;
-  query.ending = word.ending.substr(word.ending.size() - kMinEndingLength);
+  query.encoding = word.encoding;
+  query.ending = word.ending.substr(word.ending.size() - LetterEnds(word.ending, word.encoding)[kMinEndingLength]);
   query.sound = word.sound;  // the final run is counted from the end alike
   query.order = word.order == ResultOrder::kReverse ? ResultOrder::kReverse : ResultOrder::kFile;
   return query;
 }
 
 ClosestRhymes FindClosestRhymes(const LineList& list, const ReverseIndex* index, const RhymeQuery& query) {
-  if (query.ending.size() < kMinEndingLength) {
+  if (LetterCount(query.ending, query.encoding) < kMinEndingLength) {
     ClosestRhymes closest;
     closest.rhymes.outcome = SearchOutcome::EndingTooShort;
     return closest;
   }
-  if (index != nullptr) return RankIndexed(list, *index, query);
+  if (index != nullptr && query.encoding == Encoding::kCp1251) return RankIndexed(list, *index, query);
   const RhymeResult candidates = FindRhymes(list, nullptr, ClosestCandidates(query));
   return RankClosest(list, query, candidates.lines);
 }
@@ -231,13 +231,14 @@ ClosestRhymes RankHeld(const LineList& held, const RhymeQuery& query, bool by_sy
   if (query.order == ResultOrder::kReverse) {
     candidates.resize(held.size());
     std::iota(candidates.begin(), candidates.end(), LineNumber{0});
-    SortFromEnd(candidates, SortedLines{held}, EndingPattern(ClosestCandidates(query)).fixed());
+    SortFromEnd(candidates, SortedLines{held, nullptr, nullptr, query.encoding},
+                EndingPattern(ClosestCandidates(query)).fixed());
   }
   return RankClosest(held, query, candidates, true, by_syllables);
 }
 
 ClosestRhymes FindClosestRhymes(const WordListOptions& list_file, const RhymeQuery& query, LineList& held) {
-  const SearchOutcome outcome = query.ending.size() < kMinEndingLength
+  const SearchOutcome outcome = LetterCount(query.ending, query.encoding) < kMinEndingLength
                                     ? SearchOutcome::EndingTooShort
                                     : HoldRhymeLines(ClosestCandidates(query), list_file, held);
   ClosestRhymes closest;

@@ -1,5 +1,8 @@
 #include "search/ending_pattern.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "search/bytes.h"
 #include "search/letters.h"
 #include "search/word_list_reader.h"
@@ -12,19 +15,69 @@ constexpr unsigned char kAny = '?';
 
 }  // namespace
 
-EndingPattern::EndingPattern(std::string_view ending, bool patterns, bool sound) {
+EndingPattern::EndingPattern(std::string_view ending, bool patterns, bool sound, Encoding encoding)
+    : encoding_(encoding) {
+  if (encoding == Encoding::kCp1251) {
+    bool in_final_run = sound;
+    for (std::size_t i = ending.size(); i-- > 0;) {
+      const unsigned char c = static_cast<unsigned char>(ending[i]);
+      Allowed allowed{c, c, patterns && c == kAny};
+      const unsigned char pair = in_final_run ? ObstruentPair(c) : 0;
+      if (pair != 0) allowed.pair = pair;
+      in_final_run = pair != 0;
+      from_end_.push_back(allowed);
+    }
+    std::size_t fixed = 0;
+    while (fixed < from_end_.size() && from_end_[fixed].fixed()) ++fixed;
+    fixed_ = ending.substr(ending.size() - fixed);
+    size_ = from_end_.size();
+    return;
+  }
+  // UTF-8: the same rules, a letter at a time. The last letters that allow
+  // themselves alone are fixed bytes as well, which the passes look for.
   bool in_final_run = sound;
-  for (std::size_t i = ending.size(); i-- > 0;) {
-    const unsigned char c = static_cast<unsigned char>(ending[i]);
-    Allowed allowed{c, c, patterns && c == kAny};
-    const unsigned char pair = in_final_run ? ObstruentPair(c) : 0;
-    if (pair != 0) allowed.pair = pair;
-    in_final_run = pair != 0;
-    from_end_.push_back(allowed);
+  for (std::size_t end = ending.size(); end > 0;) {
+    const std::size_t start = LetterStart(ending, end, encoding);
+    const std::string_view letter = ending.substr(start, end - start);
+    AllowedLetter allowed{std::string(letter), {}, patterns && letter.size() == 1 && letter[0] == kAny};
+    if (in_final_run) allowed.pair = ObstruentPair(letter, encoding);
+    in_final_run = !allowed.pair.empty();
+    letters_.push_back(std::move(allowed));
+    end = start;
   }
   std::size_t fixed = 0;
-  while (fixed < from_end_.size() && from_end_[fixed].fixed()) ++fixed;
+  while (fixed_letters_ < letters_.size() && !letters_[fixed_letters_].any && letters_[fixed_letters_].pair.empty()) {
+    fixed += letters_[fixed_letters_++].letter.size();
+  }
   fixed_ = ending.substr(ending.size() - fixed);
+  for (std::size_t i = fixed_.size(); i-- > 0;) {
+    const unsigned char c = static_cast<unsigned char>(fixed_[i]);
+    from_end_.push_back(Allowed{c, c, false});
+  }
+  size_ = fixed;
+  for (std::size_t i = fixed_letters_; i < letters_.size(); ++i) {
+    const AllowedLetter& letter = letters_[i];
+    size_ += letter.any            ? 1
+             : letter.pair.empty() ? letter.letter.size()
+                                   : std::min(letter.letter.size(), letter.pair.size());
+  }
+}
+
+std::size_t EndingPattern::Utf8LettersMatched(std::string_view line, std::size_t known) const {
+  std::size_t end = line.size(), i = 0;
+  // Letters known to match, as far as the fixed bytes go: those the line
+  // ends with.
+  if (known >= fixed_letters_ && end >= fixed_.size()) {
+    end -= fixed_.size();
+    i = fixed_letters_;
+  }
+  for (; i < letters_.size(); ++i) {
+    if (end == 0) return i;
+    const std::size_t start = LetterStart(line, end, encoding_);
+    if (i >= known && !letters_[i].Has(line.substr(start, end - start))) return i;
+    end = start;
+  }
+  return letters_.size();
 }
 
 std::optional<LineEndTail> EndingPattern::Tail(bool raw) const {

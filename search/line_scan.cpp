@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "search/bytes.h"
+#include "search/letters.h"
 
 namespace versalo {
 
@@ -146,7 +147,7 @@ void ScanLines(const EndingPattern& pattern, Lines& lines, const Found& found) {
 }  // namespace
 
 SearchOutcome FindRhymeLines(const RhymeQuery& query, ResultSink& sink, const WordListOptions& list) {
-  if (query.ending.size() < kMinEndingLength) return SearchOutcome::EndingTooShort;
+  if (LetterCount(query.ending, query.encoding) < kMinEndingLength) return SearchOutcome::EndingTooShort;
   WordListReader reader;
   if (!reader.Open(list)) return SearchOutcome::ListMissing;
   sink.Clear();

@@ -4,11 +4,14 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <numeric>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "search/block_scan.h"
+#include "search/letters.h"
 #include "search/sse2.h"
 
 namespace versalo {
@@ -266,8 +269,7 @@ void SortItemsFromEnd(std::span<std::uint32_t> items, const LineList& list, Text
   const char* const readable = list.text().data();
   const auto key = [&text, readable](const Item& item, std::uint32_t at, std::size_t skip) {
     const std::string_view line = text(item);
-    return Keyed{EndKey(line, skip, readable), static_cast<std::uint32_t>(EndKey(line, skip + 8, readable) >> 32),
-                 at};
+    return Keyed{EndKey(line, skip, readable), static_cast<std::uint32_t>(EndKey(line, skip + 8, readable) >> 32), at};
   };
   std::vector<Keyed> keyed;
   keyed.reserve(items.size());
@@ -331,9 +333,8 @@ void SortItemsFromEnd(std::span<std::uint32_t> items, const LineList& list, Text
     // Bulgarian list that end in та, four in five end in ата.
     std::vector<Part> parts{whole};
     for (;;) {
-      const auto largest = std::max_element(parts.begin(), parts.end(), [](const Part& a, const Part& b) {
-        return a.last - a.first < b.last - b.first;
-      });
+      const auto largest = std::max_element(
+          parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.last - a.first < b.last - b.first; });
       const Part part = *largest;
       if (part.last - part.first <= keyed.size() / 2) break;
       std::size_t ends[256];
@@ -374,21 +375,52 @@ void SortItemsFromEnd(std::span<std::uint32_t> items, const LineList& list, Text
 
 }  // namespace
 
-void SortFromEnd(std::span<std::uint32_t> items, const SortedLines& lines, std::size_t shared,
-                 const BothRunner* both) {
+void SortFromEnd(std::span<std::uint32_t> items, const SortedLines& lines, std::size_t shared, const BothRunner* both) {
   const LineList& list = lines.list;
-  if (lines.starts != nullptr) {
-    const LineNumber* const numbers = lines.numbers;
-    const std::size_t* const starts = lines.starts;
-    return SortItemsFromEnd(items, list, [&](std::uint32_t i) {
-      return list.line(numbers != nullptr ? numbers[i] : i, starts[i]);
-    }, shared, both);
+  // Calls sort(text), text(item) being the item's line.
+  const auto with_text = [&lines, &list](const auto& sort) {
+    if (lines.starts != nullptr) {
+      const LineNumber* const numbers = lines.numbers;
+      const std::size_t* const starts = lines.starts;
+      return sort([&](std::uint32_t i) { return list.line(numbers != nullptr ? numbers[i] : i, starts[i]); });
+    }
+    if (lines.numbers != nullptr) {
+      const LineNumber* const numbers = lines.numbers;
+      return sort([&](std::uint32_t i) { return list.line(numbers[i]); });
+    }
+    sort([&list](std::uint32_t line) { return list.line(line); });
+  };
+  if (lines.encoding == Encoding::kCp1251) {
+    return with_text([&](const auto& text) { SortItemsFromEnd(items, list, text, shared, both); });
   }
-  if (lines.numbers != nullptr) {
-    const LineNumber* const numbers = lines.numbers;
-    return SortItemsFromEnd(items, list, [&](std::uint32_t i) { return list.line(numbers[i]); }, shared, both);
-  }
-  SortItemsFromEnd(items, list, [&list](std::uint32_t line) { return list.line(line); }, shared, both);
+  // In UTF-8 the items' lines are sorted as copies with each letter's
+  // bytes the other way round: read from the end, a copy gives its
+  // letters from the end, each from its first byte, whose order is that
+  // of the code points. The copies keep the lines' lengths, so the shared
+  // bytes, whole letters, are shared by them too.
+  LineList flipped;
+  with_text([&](const auto& text) {
+    std::string copy;
+    for (const std::uint32_t item : items) {
+      const std::string_view line = text(item);
+      copy.assign(line);
+      for (std::size_t end = line.size(); end > 0;) {
+        const std::size_t start = LetterStart(line, end, lines.encoding);
+        std::reverse_copy(line.begin() + static_cast<std::ptrdiff_t>(start),
+                          line.begin() + static_cast<std::ptrdiff_t>(end),
+                          copy.begin() + static_cast<std::ptrdiff_t>(start));
+        end = start;
+      }
+      flipped.Add(copy);
+    }
+  });
+  std::vector<std::uint32_t> order(items.size());
+  std::iota(order.begin(), order.end(), std::uint32_t{0});
+  SortItemsFromEnd(
+      std::span<std::uint32_t>(order), flipped, [&flipped](std::uint32_t k) { return flipped.line(k); }, shared, both);
+  std::vector<std::uint32_t> sorted(items.size());
+  for (std::size_t k = 0; k < order.size(); ++k) sorted[k] = items[order[k]];
+  std::copy(sorted.begin(), sorted.end(), items.begin());
 }
 
 }  // namespace versalo

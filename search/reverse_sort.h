@@ -1,6 +1,7 @@
-// Reverse-dictionary order: lines sorted by their bytes read from the end,
-// unsigned; a line that is the end of another comes before it; equal lines
-// keep the order they came in.
+// Reverse-dictionary order: lines sorted by their letters read from the
+// end (letters.h), each compared as unsigned bytes (in UTF-8 as its code
+// point: its bytes from the first); a line that is the end of another
+// comes before it; equal lines keep the order they came in.
 #ifndef VERSALO_SEARCH_REVERSE_SORT_H
 #define VERSALO_SEARCH_REVERSE_SORT_H
 
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "search/line_list.h"
+#include "search/query.h"
 
 namespace versalo {
 
@@ -28,6 +30,7 @@ struct SortedLines {
   const LineList& list;
   const LineNumber* numbers = nullptr;
   const std::size_t* starts = nullptr;
+  Encoding encoding = Encoding::kCp1251;
 };
 
 // Puts `items` in reverse-dictionary order of their lines, keeping the

@@ -8,6 +8,7 @@
 
 #include "search/arrange.h"
 #include "search/bytes.h"
+#include "search/letters.h"
 #include "search/line_scan.h"
 
 namespace versalo {
@@ -35,9 +36,8 @@ class HeldLines : public ResultSink {
 
 }  // namespace
 
-RhymeScan::RhymeScan(const LineList& list, RhymeQuery query)
-    : list_(list), query_(std::move(query)), pattern_(query_) {
-  if (query_.ending.size() < kMinEndingLength) {
+RhymeScan::RhymeScan(const LineList& list, RhymeQuery query) : list_(list), query_(std::move(query)), pattern_(query_) {
+  if (LetterCount(query_.ending, query_.encoding) < kMinEndingLength) {
     result_.outcome = SearchOutcome::EndingTooShort;
     done_ = true;
     return;
@@ -74,7 +74,9 @@ RhymeResult RhymeScan::Finish() {
 }
 
 RhymeResult FindRhymes(const LineList& list, const ReverseIndex* index, const RhymeQuery& query) {
-  if (index == nullptr || query.ending.size() < kMinEndingLength) {
+  // An index is of a Windows-1251 list, its order that of bytes.
+  if (index == nullptr || query.encoding != Encoding::kCp1251 ||
+      LetterCount(query.ending, query.encoding) < kMinEndingLength) {
     return RhymeScan(list, query).Finish();
   }
   RhymeResult result;

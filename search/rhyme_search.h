@@ -16,8 +16,9 @@
 
 namespace versalo {
 
-// The lines of `list` that match `query`. With an index of the list, it is
-// looked up; without one (null), every line is looked at. Both give the same.
+// The lines of `list` that match `query`. With an index of the list (of a
+// Windows-1251 list: a UTF-8 query looks at every line), it is looked up;
+// without one (null), every line is looked at. Both give the same.
 RhymeResult FindRhymes(const LineList& list, const ReverseIndex* index, const RhymeQuery& query);
 
 // FindRhymes without an index, a slice of the list at a time, for a front

@@ -1,6 +1,9 @@
 #include "search/word_endings.h"
 
+#include <algorithm>
+
 #include "search/ending_pattern.h"
+#include "search/letters.h"
 #include "search/query.h"
 
 namespace versalo {
@@ -32,9 +35,21 @@ std::vector<std::size_t> CountIndexed(const LineList& list, const ReverseIndex& 
 }
 
 // The same from one pass over the list: a line that shares its last k
-// bytes with the word counts for every ending up to k.
-std::vector<std::size_t> CountScanned(const LineList& list, std::string_view word) {
-  std::vector<std::size_t> sharing(word.size() + 1);  // [k]: lines that share exactly k
+// letters with the word counts for every ending up to k. `ends` as
+// LetterEnds gives them for the word.
+std::vector<std::size_t> CountScanned(const LineList& list, std::string_view word,
+                                      const std::vector<std::size_t>& ends) {
+  const std::size_t letters = ends.size() - 1;
+  // The whole letters in the word's last b bytes, [b]: a line that shares
+  // bytes with the word shares the letters those bytes hold whole, as the
+  // word's letters start where its own do.
+  std::vector<std::size_t> whole(word.size() + 1);
+  for (std::size_t k = 0; k < letters; ++k) {
+    std::fill(whole.begin() + static_cast<std::ptrdiff_t>(ends[k]),
+              whole.begin() + static_cast<std::ptrdiff_t>(ends[k + 1]), k);
+  }
+  whole[word.size()] = letters;
+  std::vector<std::size_t> sharing(letters + 1);  // [k]: lines that share exactly k
   for (std::size_t i = 0, at = 0; i < list.size(); ++i) {
     const std::string_view line = list.line(i, at);
     at += line.size() + 1;
@@ -43,12 +58,12 @@ std::vector<std::size_t> CountScanned(const LineList& list, std::string_view wor
            line[line.size() - 1 - shared] == word[word.size() - 1 - shared]) {
       ++shared;
     }
-    ++sharing[shared];
+    ++sharing[whole[shared]];
   }
-  std::vector<std::size_t> at_least(word.size() + 2);  // [k]: lines that share k or more
-  for (std::size_t k = word.size() + 1; k-- > 0;) at_least[k] = at_least[k + 1] + sharing[k];
+  std::vector<std::size_t> at_least(letters + 2);  // [k]: lines that share k or more
+  for (std::size_t k = letters + 1; k-- > 0;) at_least[k] = at_least[k + 1] + sharing[k];
   std::vector<std::size_t> counts;
-  for (std::size_t length = kMinEndingLength; length <= word.size(); ++length) {
+  for (std::size_t length = kMinEndingLength; length <= letters; ++length) {
     counts.push_back(at_least[length]);
     if (at_least[length] == 0) break;
   }
@@ -57,12 +72,17 @@ std::vector<std::size_t> CountScanned(const LineList& list, std::string_view wor
 
 }  // namespace
 
-std::vector<EndingCount> CountWordEndings(const LineList& list, const ReverseIndex* index, std::string_view word) {
+std::vector<EndingCount> CountWordEndings(const LineList& list, const ReverseIndex* index, std::string_view word,
+                                          Encoding encoding) {
   std::vector<EndingCount> endings;
-  if (word.size() < kMinEndingLength) return endings;
-  const std::vector<std::size_t> counts = index != nullptr ? CountIndexed(list, *index, word) : CountScanned(list, word);
+  const std::vector<std::size_t> ends = LetterEnds(word, encoding);
+  if (ends.size() - 1 < kMinEndingLength) return endings;
+  // An index is of a Windows-1251 list, whose letters are bytes.
+  const std::vector<std::size_t> counts = index != nullptr && encoding == Encoding::kCp1251
+                                              ? CountIndexed(list, *index, word)
+                                              : CountScanned(list, word, ends);
   for (std::size_t i = 0; i < counts.size(); ++i) {
-    endings.push_back({word.substr(word.size() - kMinEndingLength - i), counts[i]});
+    endings.push_back({word.substr(word.size() - ends[kMinEndingLength + i]), counts[i]});
   }
   return endings;
 }

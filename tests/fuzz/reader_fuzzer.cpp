@@ -7,7 +7,10 @@
 // read in place, holding only the matches or listing them as they come, as
 // versalo-find's options do; a word's closest rhymes, with each order and
 // syllable counts kept; and the front coding the page's list comes in,
-// decoded in pieces, against the encoder's model and a plain decoder.
+// decoded in pieces, against the encoder's model and a plain decoder; and
+// the list written in UTF-8, which must answer every search as in
+// Windows-1251, and the fuzzed bytes read as UTF-8, held, sparse and read
+// in turn alike.
 // The input's first byte picks the block size and the second the ending's
 // length (and the front coding's version and flags for the fuzzed bytes);
 // the ending is the input's last bytes, the rest is the word list.
@@ -31,6 +34,7 @@
 #include "search/line_list.h"
 #include "search/arrange.h"
 #include "search/closest_rhymes.h"
+#include "search/cp1251.h"
 #include "search/letters.h"
 #include "search/rhyme_search.h"
 #include "search/word_endings.h"
@@ -396,6 +400,79 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 found->rhymes.by_syllables == scanned.rhymes.by_syllables,
             "the closest rhymes, indexed, sparse or read in turn");
     }
+  }
+
+  // The same list written in UTF-8, a letter a sequence: every search
+  // answers as in Windows-1251, line for line, with the index or without.
+  // The fuzzed bytes themselves, read as UTF-8 whatever they hold, are
+  // searched alike held, sparse and read in turn.
+  std::string utf8_bytes;
+  versalo::AppendCp1251AsUtf8(bytes, utf8_bytes);
+  const versalo::LineList utf8{utf8_bytes};
+  const versalo::LineList raw_sparse{std::string(bytes), 0};
+  for (int order = 0; order < 3; ++order) {
+    versalo::RhymeQuery query;
+    query.ending = std::string(ending);
+    query.order = static_cast<versalo::ResultOrder>(order);
+    query.sound = (data[1] & 0x40) != 0;
+    query.patterns = (data[1] & 0x80) != 0;
+    if ((data[0] & 0xC0) != 0) query.syllables = {std::size_t{data[0]} / 64 - 1, 2};
+    versalo::RhymeQuery in_utf8 = query;
+    in_utf8.ending.clear();
+    versalo::AppendCp1251AsUtf8(query.ending, in_utf8.ending);
+    in_utf8.encoding = versalo::Encoding::kUtf8;
+    const versalo::RhymeResult want = versalo::FindRhymes(held, &index, query);
+    const versalo::RhymeResult got = versalo::FindRhymes(utf8, nullptr, in_utf8);
+    Check(got.outcome == want.outcome && got.lines == want.lines && got.by_syllables == want.by_syllables,
+          "the list in UTF-8");
+    query.patterns = in_utf8.patterns = false;
+    const versalo::ClosestRhymes want_closest = versalo::FindClosestRhymes(held, &index, query);
+    const versalo::ClosestRhymes got_closest = versalo::FindClosestRhymes(utf8, nullptr, in_utf8);
+    bool same_groups = got_closest.groups.size() == want_closest.groups.size();
+    for (std::size_t i = 0; same_groups && i < got_closest.groups.size(); ++i) {
+      std::string ending_utf8;
+      versalo::AppendCp1251AsUtf8(want_closest.groups[i].ending, ending_utf8);
+      same_groups =
+          got_closest.groups[i].ending == ending_utf8 && got_closest.groups[i].count == want_closest.groups[i].count;
+    }
+    Check(got_closest.rhymes.lines == want_closest.rhymes.lines && same_groups &&
+              got_closest.rhymes.by_syllables == want_closest.rhymes.by_syllables,
+          "the closest rhymes in UTF-8");
+    if (order == 0) {
+      const auto want_endings = versalo::CountWordEndings(held, &index, query.ending);
+      const auto got_endings = versalo::CountWordEndings(utf8, nullptr, in_utf8.ending, versalo::Encoding::kUtf8);
+      bool same = got_endings.size() == want_endings.size();
+      for (std::size_t i = 0; same && i < got_endings.size(); ++i) same = got_endings[i].count == want_endings[i].count;
+      Check(same, "a word's endings in UTF-8");
+    }
+
+    versalo::RhymeQuery raw = query;
+    raw.encoding = versalo::Encoding::kUtf8;
+    raw.patterns = (data[1] & 0x80) != 0;
+    const versalo::RhymeResult raw_held = versalo::FindRhymes(held, nullptr, raw);
+    Check(versalo::FindRhymes(raw_sparse, nullptr, raw).lines == raw_held.lines, "the bytes as UTF-8, sparse");
+    if (searchable && raw_held.outcome == versalo::SearchOutcome::Listed) {
+      versalo::LineList kept;
+      const versalo::RhymeResult read = versalo::FindRhymes(options, raw, kept);
+      std::vector<std::string> read_texts, held_texts;
+      for (const versalo::LineNumber line : read.lines) read_texts.emplace_back(kept.line(line));
+      for (const versalo::LineNumber line : raw_held.lines) held_texts.emplace_back(held.line(line));
+      Check(read.outcome == versalo::SearchOutcome::Listed && read_texts == held_texts,
+            "the bytes as UTF-8, read in turn");
+    }
+    raw.patterns = false;
+    const versalo::ClosestRhymes raw_closest = versalo::FindClosestRhymes(held, nullptr, raw);
+    const versalo::ClosestRhymes raw_closest_sparse = versalo::FindClosestRhymes(raw_sparse, nullptr, raw);
+    Check(raw_closest.rhymes.lines == raw_closest_sparse.rhymes.lines, "the closest rhymes of the bytes as UTF-8");
+    const auto raw_endings = versalo::CountWordEndings(held, nullptr, raw.ending, versalo::Encoding::kUtf8);
+    const auto raw_endings_sparse =
+        versalo::CountWordEndings(raw_sparse, nullptr, raw.ending, versalo::Encoding::kUtf8);
+    bool same = raw_endings.size() == raw_endings_sparse.size();
+    for (std::size_t i = 0; same && i < raw_endings.size(); ++i) {
+      same =
+          raw_endings[i].ending == raw_endings_sparse[i].ending && raw_endings[i].count == raw_endings_sparse[i].count;
+    }
+    Check(same, "a word's endings of the bytes as UTF-8");
   }
   return 0;
 }

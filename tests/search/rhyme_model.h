@@ -116,7 +116,7 @@ inline std::string RandomList(std::mt19937& random, std::size_t size) {
   static const std::string alphabet = Cp("адтзсаеобп?ДТъ") + std::string("\r\n\n\n\0a", 6);
   std::string bytes;
   for (std::size_t i = 0; i < size; ++i) bytes += alphabet[random() % alphabet.size()];
-  if (random() % 8 == 0) bytes.insert(random() % (bytes.size() + 1), "\x1A");
+  if (random() % 8 == 0) bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(random() % (bytes.size() + 1)), '\x1A');
   return bytes;
 }
 
