@@ -7,6 +7,8 @@
 // found it to be UTF-8: then it is turned into Windows-1251 in place when
 // every character it holds has a place there (so that syllables, sounds and
 // patterns see letters), and otherwise searched as its UTF-8 bytes.
+#include "web/versalo_web.h"
+
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
@@ -24,7 +26,6 @@
 #include "search/query.h"
 #include "search/rhyme_search.h"
 #include "search/word_endings.h"
-#include "web/versalo_web.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // U+FEFF in UTF-8
 
 std::string g_incoming;
 std::optional<versalo::FrontDecoder> g_decoder;  // decoding into g_incoming
-std::string g_piece;  // the coded bytes the worker hands over next
-std::string g_input;  // the ending or word the worker hands over next
+std::string g_piece;                             // the coded bytes the worker hands over next
+std::string g_input;                             // the ending or word the worker hands over next
 versalo::LineList g_list;
 std::unique_ptr<versalo::ReverseIndex> g_index;
 bool g_have_list = false;
@@ -50,23 +51,19 @@ bool g_utf8 = false;  // the list stayed in UTF-8
 std::unique_ptr<versalo::RhymeScan> g_scan;
 versalo::RhymeResult g_result;
 std::vector<versalo::RhymeGroup> g_groups;  // of the last closest rhymes
-std::string g_text;  // rows, endings, counts or groups asked for last
-std::string g_cut;   // which of the rows asked for last were cut
+std::string g_text;                         // rows, endings, counts or groups asked for last
+std::string g_cut;                          // which of the rows asked for last were cut
 
-// Characters, not bytes, in UTF-8 text: what is not a continuation byte.
-std::size_t Utf8Characters(std::string_view text) {
-  std::size_t count = 0;
-  for (const char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  return count;
-}
+// The list's encoding, and that of the endings searched in it.
+versalo::Encoding ListEncoding() { return g_utf8 ? versalo::Encoding::kUtf8 : versalo::Encoding::kCp1251; }
 
-// Where the last `most` characters of `line` start: a character is a byte
-// of a list in Windows-1251, and a whole character of one kept as UTF-8.
-std::size_t LastCharacters(std::string_view line, std::size_t most) {
+// Where the last `most` letters of `line` start (letters.h: a byte of a
+// list in Windows-1251, a whole character of one kept as UTF-8).
+std::size_t LastLetters(std::string_view line, std::size_t most) {
   if (!g_utf8) return line.size() > most ? line.size() - most : 0;
   std::size_t from = line.size();
-  for (std::size_t characters = 0; from > 0 && characters < most; ++characters) {
-    do --from; while (from > 0 && (static_cast<unsigned char>(line[from]) & 0xC0) == 0x80);
+  for (std::size_t letters = 0; from > 0 && letters < most; ++letters) {
+    from = versalo::LetterStart(line, from, versalo::Encoding::kUtf8);
   }
   return from;
 }
@@ -112,11 +109,10 @@ std::optional<Status> ListBytesOf(const char* typed, std::string& bytes) {
   if (!g_have_list) return kListMissing;
   if (g_utf8) {
     bytes = typed;
-    if (Utf8Characters(bytes) < versalo::kMinEndingLength) return kTooShort;
   } else if (!versalo::Utf8ToCp1251(typed, bytes)) {
     return kNotCp1251;
   }
-  if (bytes.size() < versalo::kMinEndingLength) return kTooShort;
+  if (versalo::LetterCount(bytes, ListEncoding()) < versalo::kMinEndingLength) return kTooShort;
   return std::nullopt;
 }
 
@@ -287,8 +283,10 @@ EMSCRIPTEN_KEEPALIVE void versalo_warm_up() {
 
 // Builds the index when the list is small enough for it; 1 when there is
 // one. Searches before it scan.
+// A list kept as UTF-8 has none: the index's order is that of bytes, which
+// is not that of letters there.
 EMSCRIPTEN_KEEPALIVE int versalo_build_index() {
-  if (!g_have_list || g_list.size() > kIndexedLines) return 0;
+  if (!g_have_list || g_utf8 || g_list.size() > kIndexedLines) return 0;
   try {
     g_index = std::make_unique<versalo::ReverseIndex>(g_list);
   } catch (const std::bad_alloc&) {
@@ -304,13 +302,13 @@ EMSCRIPTEN_KEEPALIVE std::size_t versalo_index_memory() { return g_index ? g_ind
 // file, 1 reverse, 2 syllables; `syllables`: the counts kept, as "1,3", or
 // "" for all. With an index it is done at once; otherwise kRunning, and
 // versalo_search_step goes on with it.
-EMSCRIPTEN_KEEPALIVE int versalo_search(const char* ending, int patterns, int sound, int order,
-                                        const char* syllables) {
+EMSCRIPTEN_KEEPALIVE int versalo_search(const char* ending, int patterns, int sound, int order, const char* syllables) {
   return OrNoMemory([&]() -> int {
     g_scan.reset();
     g_groups.clear();
     versalo::RhymeQuery query;
     if (const std::optional<Status> status = ListBytesOf(ending, query.ending)) return *status;
+    query.encoding = ListEncoding();
     query.patterns = patterns != 0;
     SetOptions(query, sound, order, syllables);
     if (g_index) {
@@ -347,7 +345,7 @@ EMSCRIPTEN_KEEPALIVE const char* versalo_rows(std::size_t first, std::size_t cou
   for (std::size_t i = first; i < end; ++i) {
     std::string_view line = g_list.line(g_result.lines[i]);
     if (most > 0 && line.size() > most) {
-      const std::size_t from = LastCharacters(line, most);
+      const std::size_t from = LastLetters(line, most);
       if (from > 0) {
         line.remove_prefix(from);
         if (!g_cut.empty()) g_cut += ',';
@@ -386,17 +384,11 @@ EMSCRIPTEN_KEEPALIVE int versalo_word_endings(const char* word) {
     std::string bytes;
     if (const std::optional<Status> status = ListBytesOf(word, bytes)) return *status;
     g_text.clear();
-    // The endings come shortest first, each a byte longer than the one
-    // before: their characters are counted as they grow.
-    std::size_t characters = 0, counted = 0;
-    for (const versalo::EndingCount& ending : versalo::CountWordEndings(g_list, g_index.get(), bytes)) {
-      for (; counted < ending.ending.size(); ++counted) {
-        characters += !g_utf8 || (static_cast<unsigned char>(bytes[bytes.size() - 1 - counted]) & 0xC0) != 0x80;
-      }
-      // In a list kept as UTF-8, only whole characters make an ending.
-      if (g_utf8 && (static_cast<unsigned char>(ending.ending[0]) & 0xC0) == 0x80) continue;
-      if (characters < versalo::kMinEndingLength) continue;
-      g_text += std::to_string(characters) + '\t' + std::to_string(ending.count) + '\n';
+    // The endings come shortest first, from two letters, each a letter
+    // longer than the one before.
+    std::size_t letters = versalo::kMinEndingLength;
+    for (const versalo::EndingCount& ending : versalo::CountWordEndings(g_list, g_index.get(), bytes, ListEncoding())) {
+      g_text += std::to_string(letters++) + '\t' + std::to_string(ending.count) + '\n';
     }
     return kListed;
   });
@@ -410,12 +402,12 @@ EMSCRIPTEN_KEEPALIVE int versalo_word_endings(const char* word) {
 // kListCutShort, the lines are the results that versalo_result_count,
 // versalo_rows and versalo_by_syllables tell, longest shared ending first,
 // and versalo_rhyme_groups tells their groups. A running search stops.
-EMSCRIPTEN_KEEPALIVE int versalo_closest_rhymes(const char* word, int sound, int order,
-                                                const char* syllables) {
+EMSCRIPTEN_KEEPALIVE int versalo_closest_rhymes(const char* word, int sound, int order, const char* syllables) {
   return OrNoMemory([&]() -> int {
     g_scan.reset();
     versalo::RhymeQuery query;
     if (const std::optional<Status> status = ListBytesOf(word, query.ending)) return *status;
+    query.encoding = ListEncoding();
     SetOptions(query, sound, order, syllables);
     versalo::ClosestRhymes closest = versalo::FindClosestRhymes(g_list, g_index.get(), query);
     g_result = std::move(closest.rhymes);
@@ -426,16 +418,14 @@ EMSCRIPTEN_KEEPALIVE int versalo_closest_rhymes(const char* word, int sound, int
 
 // The groups of the last closest rhymes, in the order of their lines, each
 // as "LENGTH\tCOUNT\n": the ending shared, as the word's last LENGTH
-// characters (in a list kept as UTF-8, from its first whole character),
-// and how many of the results share it. The groups' counts add up to
+// letters, and how many of the results share it. The groups' counts add up to
 // versalo_result_count; the first group's lines are results [0, count),
 // the next group's follow, and so on.
 EMSCRIPTEN_KEEPALIVE const char* versalo_rhyme_groups() {
   g_text.clear();
   for (const versalo::RhymeGroup& group : g_groups) {
-    // Continuation bytes before the first whole character count for none.
-    const std::size_t characters = g_utf8 ? Utf8Characters(group.ending) : group.ending.size();
-    g_text += std::to_string(characters) + '\t' + std::to_string(group.count) + '\n';
+    g_text +=
+        std::to_string(versalo::LetterCount(group.ending, ListEncoding())) + '\t' + std::to_string(group.count) + '\n';
   }
   return g_text.c_str();
 }

@@ -12,7 +12,7 @@ namespace versalo::web {
 enum Status : int {
   kListed = 0,
   kListMissing = 1,    // "rym.txt?"
-  kTooShort = 2,       // fewer than 2 bytes in Windows-1251
+  kTooShort = 2,       // fewer than 2 letters
   kNotCp1251 = 3,      // a character Windows-1251 cannot write
   kListCutShort = 4,   // only part of the list could be held
   kRunning = 5,        // a scan goes on: call versalo_search_step

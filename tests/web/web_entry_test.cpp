@@ -251,7 +251,8 @@ TEST(WebEntry, AWordsEndingsComeAsTheirLengths) {
     std::memcpy(at, list.data(), list.size());
     ASSERT_EQ(versalo_list_ready(utf8 ? 1 : 0), 0);
     for (const bool indexed : {false, true}) {
-      if (indexed) ASSERT_EQ(versalo_build_index(), 1);
+      // A list kept as UTF-8 has no index: its order would be of bytes.
+      if (indexed) ASSERT_EQ(versalo_build_index(), utf8 ? 0 : 1);
       ASSERT_EQ(versalo_word_endings(word.c_str()), kListed);
       std::string expected;
       for (std::size_t length = 2; length <= kLetters; ++length) {
@@ -263,6 +264,27 @@ TEST(WebEntry, AWordsEndingsComeAsTheirLengths) {
       EXPECT_EQ(versalo_rhyme_groups(), std::to_string(kLetters / 2) + "\t1\n") << utf8;
     }
   }
+}
+
+// A list kept as UTF-8 (it holds a letter Windows-1251 lacks) is searched
+// by its letters, as the same words are in Windows-1251: "слава" rhymes
+// with "права", not "работа", which shares it one letter of two bytes.
+TEST(WebEntry, AListKeptAsUtf8CountsLetters) {
+  const std::string list = "слава\nработа\nправа\nдѣла\nкрава\nбар\nба\n";
+  char* at = versalo_list_buffer(list.size());
+  ASSERT_NE(at, nullptr);
+  std::memcpy(at, list.data(), list.size());
+  ASSERT_EQ(versalo_list_ready(1), 0);
+  ASSERT_EQ(versalo_build_index(), 0);
+  ASSERT_EQ(versalo_closest_rhymes("слава", 0, 0, ""), kListed);
+  EXPECT_STREQ(versalo_rows(0, 100, 0), "права\nкрава\n");
+  EXPECT_STREQ(versalo_rhyme_groups(), "3\t2\n");
+  EXPECT_EQ(Search("??а", 1, ""), std::make_pair(int{kListed}, std::string("слава\nкрава\nправа\nдѣла\nработа\n")));
+  EXPECT_EQ(Search("д?ла", 0, ""), std::make_pair(int{kListed}, std::string("дѣла\n")));
+  EXPECT_STREQ(versalo_by_syllables(), "1\t1\n");  // ѣ is no vowel of the rule
+  EXPECT_EQ(Search("ѣ", 0, "").first, versalo::web::kTooShort);
+  ASSERT_EQ(versalo_word_endings("дѣла"), kListed);
+  EXPECT_STREQ(versalo_text(), "2\t1\n3\t1\n4\t1\n");
 }
 
 }  // namespace
