@@ -91,8 +91,8 @@ check "there it spells the Bulgarian in Latin letters" grep -qx '           vers
 complete_words() {
   (cd "$work/files" && bash --norc --noprofile -c '
     source "$1" || exit 1
-    spec=$(complete -p versalo-find) || exit 1
-    function=$(sed -n "s/.* -F \([^ ]*\) .*/\1/p" <<<"$spec")
+    registered=$(complete -p versalo-find) || exit 1
+    function=$(sed -n "s/.* -F \([^ ]*\) .*/\1/p" <<<"$registered")
     shift
     COMP_WORDS=("$@")
     COMP_CWORD=$(($# - 1))
