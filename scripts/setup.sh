@@ -4,8 +4,9 @@
 #   setup.sh [native] [windows] [web] [bench]   (default: native, windows, web)
 set -euo pipefail
 
+# lintian and man-db check versalo-find's Debian package and its manual page.
 native=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev googletest time
-        libbenchmark-dev wbulgarian file)
+        libbenchmark-dev wbulgarian file lintian man-db)
 # wine32:i386 runs the shipped 32-bit program; it needs the i386 architecture.
 # The fonts: Liberation Sans is what Wine draws the dialog in here; Droid
 # Sans Fallback, with almost no Cyrillic, is the tests' font that cannot.
