@@ -195,6 +195,30 @@ describe("a list of one's own", () => {
     assert.deepEqual(await entries(page), ["лодка"]);
   });
 
+  test("a list kept in UTF-8, for a letter Windows-1251 lacks, is searched by its letters", async () => {
+    const folder = ownList("beyond", Buffer.from("слава\nработа\nправа\nдѣла\nкрава\n", "utf8"));
+    await useList(page, join(folder, "rym.txt"));
+    assert.equal(await text(page, "#list-name"), "Речник: rym.txt (UTF-8)");
+    // "?" is one letter, of any number of bytes.
+    await typeEnding(page, "д?ла");
+    assert.deepEqual(await entries(page), ["дѣла"]);
+    // The closest rhymes share whole letters: работа shares слава one а,
+    // two bytes, and is none of them.
+    await page.click("#word");
+    try {
+      await typeEnding(page, "слава");
+      assert.deepEqual(await entries(page), ["права", "крава"]);
+      // The rows as they stand on the screen, the group's heading first.
+      assert.deepEqual(await page.$$eval("#results .row", (all) => all
+        .sort((a, b) => parseFloat(a.style.top) - parseFloat(b.style.top)).map((row) => row.textContent)),
+                       ["-ава · 2", "права", "крава"]);
+      assert.deepEqual(await page.$$eval("#endings button", (all) => all.map((b) => b.textContent)),
+                       ["-ва: 3", "-ава: 3", "-лава: 1", "-слава: 1"]);
+    } finally {
+      await page.click("#word");
+    }
+  });
+
   test("a file dropped on the page is searched for the ending shown", async () => {
     await typeEnding(page, "пка");
     const before = await shownCount(page);
