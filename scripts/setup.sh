@@ -4,8 +4,10 @@
 #   setup.sh [native] [windows] [web] [bench]   (default: native, windows, web)
 set -euo pipefail
 
+# locales: the sources from which versalo-find's tests make a Windows-1251
+# locale of their own (localedef), whatever locales the machine has.
 native=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev googletest time
-        libbenchmark-dev wbulgarian file)
+        libbenchmark-dev wbulgarian file locales)
 # wine32:i386 runs the shipped 32-bit program; it needs the i386 architecture.
 # The fonts: Liberation Sans is what Wine draws the dialog in here; Droid
 # Sans Fallback, with almost no Cyrillic, is the tests' font that cannot.
