@@ -52,11 +52,16 @@ SearchOutcome SearchOne(ChunkSearch::Searcher& searcher, std::size_t chunk, cons
 
 }  // namespace
 
+ListFile* OpenList(const ListReading& reading, ListFile& own) {
+  if (reading.opened != nullptr) return reading.opened;
+  return own.Open(reading.path) ? &own : nullptr;
+}
+
 std::vector<std::size_t> ChunkStarts(const ListFile& list, const ListReading& reading) {
   const std::size_t size = list.size();
   const std::size_t chunk = std::max<std::size_t>(1, std::min(reading.chunk_size, size / 2));
-  std::vector<std::size_t> starts{0};
-  for (std::size_t from = chunk; from < size;) {
+  std::vector<std::size_t> starts{list.start()};
+  for (std::size_t from = list.start() + chunk; from < size;) {
     const std::size_t start = ChunkStart(list, from, size);
     if (start < size) starts.push_back(start);
     from = (start < size ? start : from) + chunk;
@@ -98,8 +103,10 @@ void OnTwoThreads(const std::function<void()>& one, const std::function<void()>&
 }
 
 ListEnd SearchChunks(const ListReading& reading, ChunkSearch& search) {
-  ListFile list;
-  if (!list.Open(reading.path)) return {SearchOutcome::ListMissing};
+  ListFile own;
+  ListFile* opened = OpenList(reading, own);
+  if (opened == nullptr) return {SearchOutcome::ListMissing};
+  ListFile& list = *opened;
   if (!list.in_parts()) {
     // One chunk, read from the descriptor to its end.
     search.Begin(list, 1);
@@ -109,8 +116,9 @@ ListEnd SearchChunks(const ListReading& reading, ChunkSearch& search) {
     searcher->Finish(0, outcome == SearchOutcome::Listed);
     return {outcome};
   }
-  const std::vector<std::size_t> starts =
-      list.size() < reading.split_from ? std::vector<std::size_t>{0, list.size()} : ChunkStarts(list, reading);
+  const std::vector<std::size_t> starts = list.size() < reading.split_from
+                                              ? std::vector<std::size_t>{list.start(), list.size()}
+                                              : ChunkStarts(list, reading);
   const std::size_t chunks = starts.size() - 1;
   search.Begin(list, chunks);
   std::vector<SearchOutcome> outcomes(chunks, SearchOutcome::ListCutShort);

@@ -21,6 +21,9 @@ namespace versalo {
 // How the list is read.
 struct ListReading {
   const char* path = kWordListName;
+  // The list opened already (and its encoding found): `path` is then not
+  // opened again.
+  ListFile* opened = nullptr;
   // The blocks the reader asks for, each read into the same buffer: a
   // smaller block costs a large list more reads, a larger one gains
   // nothing.
@@ -33,7 +36,12 @@ struct ListReading {
   std::size_t chunk_size = 4 << 20;
 };
 
-// Where the chunks of `list`, read in parts, start: every chunk_size bytes
+// The list `reading` names: the one opened already, or else `own`, opened
+// at its path; null when that cannot be opened.
+ListFile* OpenList(const ListReading& reading, ListFile& own);
+
+// Where the chunks of `list`, read in parts, start: from the list's start
+// on (ListFile::start), every chunk_size bytes
 // (or half the list, when that is less) or just after, at a line start, and
 // the list's size at the end. At least two chunks where the list has a line
 // break to split at; one where it has none near.

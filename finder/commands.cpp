@@ -2,7 +2,6 @@
 // or of the list held whole, and the output of what it found.
 #include "finder/commands.h"
 
-#include <optional>
 #include <span>
 #include <string>
 
@@ -32,6 +31,10 @@ class KeptSyllables : public ResultSink {
   ResultSink* out_;
 };
 
+// An ending (or word) shorter than the shortest searched, in letters of the
+// list's encoding.
+bool TooShort(const RhymeQuery& query) { return LetterCount(query.ending, query.encoding) < kMinEndingLength; }
+
 // Holds the matches of `query` in a part of the list; `query` must outlive
 // it.
 PartHold MatchesOf(const RhymeQuery& query) {
@@ -43,7 +46,7 @@ PartHold MatchesOf(const RhymeQuery& query) {
 FinderResult WriteHeldLines(const LineList& held, std::span<const LineNumber> lines, SearchOutcome outcome,
                             bool count_only, Output& out, const FinderOptions& options) {
   if (count_only) return {outcome, !WriteCount(out, lines.size())};
-  OutputSink sink(options.utf8, out);
+  OutputSink sink(options.conversion, out);
   // Lines in another order than the file's lie anywhere in what is held:
   // each is asked of the memory a few lines before it is written, so that
   // the wait for it passes while those are written.
@@ -59,8 +62,11 @@ FinderResult WriteHeldLines(const LineList& held, std::span<const LineNumber> li
 
 }  // namespace
 
-FinderResult SearchList(std::string_view ending, bool count_only, Output& out, const FinderOptions& options) {
-  if (ending.size() < kMinEndingLength) return {SearchOutcome::EndingTooShort};
+FinderResult SearchList(const RhymeQuery& query, bool count_only, Output& out, const FinderOptions& options) {
+  if (TooShort(query)) return {SearchOutcome::EndingTooShort};
+  // Bytes compared, which serves either encoding: a whole UTF-8 ending
+  // matches only at a letter's start.
+  const std::string_view ending = query.ending;
   const PartSearch search = [ending](ResultSink& sink, const WordListOptions& part) {
     return FindEndingMatches(ending, sink, part);
   };
@@ -68,7 +74,7 @@ FinderResult SearchList(std::string_view ending, bool count_only, Output& out, c
 }
 
 FinderResult SearchRhymes(const RhymeQuery& query, bool count_only, Output& out, const FinderOptions& options) {
-  if (query.ending.size() < kMinEndingLength) return {SearchOutcome::EndingTooShort};
+  if (TooShort(query)) return {SearchOutcome::EndingTooShort};
   // Only another order holds the matches: a count is the same in any.
   if (query.order != ResultOrder::kFile && !count_only) {
     HoldInLargePages();
@@ -89,9 +95,8 @@ FinderResult SearchRhymes(const RhymeQuery& query, bool count_only, Output& out,
   return ListMatches(search, count_only, out, options);
 }
 
-FinderResult SearchClosestRhymes(const RhymeQuery& query, bool count_only, Output& out,
-                                 const FinderOptions& options) {
-  if (query.ending.size() < kMinEndingLength) return {SearchOutcome::EndingTooShort};
+FinderResult SearchClosestRhymes(const RhymeQuery& query, bool count_only, Output& out, const FinderOptions& options) {
+  if (TooShort(query)) return {SearchOutcome::EndingTooShort};
   HoldInLargePages();
   LineList held;
   const RhymeQuery candidates = ClosestCandidates(query);
@@ -100,16 +105,18 @@ FinderResult SearchClosestRhymes(const RhymeQuery& query, bool count_only, Outpu
   return WriteHeldLines(held, RankHeld(held, query, false).rhymes.lines, outcome, count_only, out, options);
 }
 
-FinderResult ListWordEndings(std::string_view word, Output& out, const FinderOptions& options) {
-  if (word.size() < kMinEndingLength) return {SearchOutcome::EndingTooShort};
+FinderResult ListWordEndings(const RhymeQuery& query, Output& out, const FinderOptions& options) {
+  if (TooShort(query)) return {SearchOutcome::EndingTooShort};
   HoldInLargePages();
+  ListFile own;
+  ListFile* file = OpenList(options, own);
+  if (file == nullptr) return {SearchOutcome::ListMissing};
   bool cut_short = false;
-  const std::optional<LineList> list = ReadWholeList(options.path, cut_short);
-  if (!list) return {SearchOutcome::ListMissing};
-  // Each as a line of the list's code page: the tab and the digits are
-  // the same bytes in UTF-8.
-  OutputSink sink(options.utf8, out);
-  for (const EndingCount& ending : CountWordEndings(*list, nullptr, word)) {
+  const LineList list = ReadWholeList(*file, cut_short);
+  // Each as a line of the list's encoding, converted as the lines are: the
+  // tab and the digits are the same bytes in all of them.
+  OutputSink sink(options.conversion, out);
+  for (const EndingCount& ending : CountWordEndings(list, nullptr, query.ending, query.encoding)) {
     sink.Add(std::string(ending.ending) + '\t' + std::to_string(ending.count));
   }
   sink.Flush();

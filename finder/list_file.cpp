@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <new>
@@ -22,16 +23,14 @@ namespace {
 // large at the first call: at `offset`, or where the descriptor stands when
 // that is negative. The bytes read, or -1 when there is no buffer or the
 // read failed.
-ssize_t ReadBlock(int fd, std::unique_ptr<char[]>& buffer, std::size_t block, std::size_t count,
-                  off_t offset) {
+ssize_t ReadBlock(int fd, std::unique_ptr<char[]>& buffer, std::size_t block, std::size_t count, off_t offset) {
   if (buffer == nullptr) {
     buffer.reset(new (std::nothrow) char[block]);
     if (buffer == nullptr) return -1;
     Prefault(buffer.get(), block);
   }
   for (;;) {
-    const ssize_t got =
-        offset < 0 ? read(fd, buffer.get(), count) : pread(fd, buffer.get(), count, offset);
+    const ssize_t got = offset < 0 ? read(fd, buffer.get(), count) : pread(fd, buffer.get(), count, offset);
     if (got >= 0 || errno != EINTR) return got;
   }
 }
@@ -61,10 +60,25 @@ void ListFile::Close() {
   }
   size_ = 0;
   in_parts_ = false;
+  head_.clear();
+  head_failed_ = false;
+  start_ = 0;
 }
 
-ListFile::Slice::Slice(const ListFile& list, std::size_t begin, std::size_t end,
-                       std::size_t block)
+void ListFile::ReadHead(const std::function<bool(std::string_view piece)>& more) {
+  // Small pieces: a list in Windows-1251 tells within its first letters.
+  constexpr std::size_t kPiece = 16 * 1024;
+  std::unique_ptr<char[]> buffer;
+  for (;;) {
+    const ssize_t got = ReadBlock(fd_, buffer, kPiece, kPiece, -1);
+    if (got < 0) head_failed_ = true;
+    if (got <= 0) return;
+    head_.append(buffer.get(), static_cast<std::size_t>(got));
+    if (!more(std::string_view(buffer.get(), static_cast<std::size_t>(got)))) return;
+  }
+}
+
+ListFile::Slice::Slice(const ListFile& list, std::size_t begin, std::size_t end, std::size_t block)
     : list_(list), lent_(begin), end_(end), block_(block > 0 ? block : 1) {}
 
 void ListFile::Slice::Restart(std::size_t begin, std::size_t end) {
@@ -94,10 +108,21 @@ std::size_t ListFile::Slice::Lend(const char*& bytes, std::size_t max) {
 }
 
 ListFile::Stream::Stream(const ListFile& list, std::size_t block)
-    : list_(list), block_(block > 0 ? block : 1) {}
+    : list_(list), block_(block > 0 ? block : 1), head_at_(list.start_) {}
 
 std::size_t ListFile::Stream::Lend(const char*& bytes, std::size_t max) {
   if (failed_ || list_.stopped()) return 0;
+  if (head_at_ < list_.head_.size()) {
+    const std::size_t count = std::min(max, list_.head_.size() - head_at_);
+    bytes = list_.head_.data() + head_at_;
+    head_at_ += count;
+    return count;
+  }
+  // A read that failed in the head failed the list there.
+  if (list_.head_failed_) {
+    failed_ = true;
+    return 0;
+  }
   const ssize_t got = ReadBlock(list_.fd_, buffer_, block_, max < block_ ? max : block_, -1);
   if (got < 0) {
     failed_ = true;
@@ -107,9 +132,7 @@ std::size_t ListFile::Stream::Lend(const char*& bytes, std::size_t max) {
   return static_cast<std::size_t>(got);
 }
 
-std::optional<LineList> ReadWholeList(const char* path, bool& cut_short) {
-  ListFile file;
-  if (!file.Open(path)) return std::nullopt;
+LineList ReadWholeList(ListFile& file, bool& cut_short) {
   std::string bytes;
   ListFile::Stream stream(file, 1 << 20);
   try {

@@ -6,6 +6,11 @@
 // device) is read from the same descriptor to its end: opening a FIFO twice
 // would lose what its writer sent to the first opening.
 //
+// The list's first bytes may be read from the descriptor before the search
+// (ReadHead), to find how the list is written; they are then held, and
+// lent first by a stream, so that nothing is read from a pipe twice. Its
+// text may begin a few bytes in (SkipStart, past a byte order mark).
+//
 // A list read in parts that shrinks while it is read ends at the first read
 // that comes short of the size it had when opened: that is a read error,
 // and the lines read before it stand. One that grows is read as it was.
@@ -14,8 +19,11 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "search/line_list.h"
 #include "search/word_list_reader.h"
@@ -36,6 +44,17 @@ class ListFile {
   // A non-empty regular file: Slice may read it. Its size is then size().
   bool in_parts() const { return in_parts_; }
   std::size_t size() const { return size_; }
+
+  // Reads the list's first bytes from the descriptor, a piece at a time,
+  // for as long as `more` takes them (returns true) and the list has more.
+  // They stay held: a stream lends them before it reads on, and a slice
+  // reads its parts at their offsets anyway. Once, before any reading.
+  void ReadHead(const std::function<bool(std::string_view piece)>& more);
+  std::string_view head() const { return head_; }
+  // The list's text begins `count` bytes in, within the head: no slice or
+  // stream lends the bytes before it (and Slice's callers begin at start()).
+  void SkipStart(std::size_t count) { start_ = count; }
+  std::size_t start() const { return start_; }
 
   // Lends nothing more, from any slice or stream of this list, as if the
   // list had ended: for a search whose results can no longer be written.
@@ -77,6 +96,7 @@ class ListFile {
    private:
     const ListFile& list_;
     std::size_t block_;
+    std::size_t head_at_;  // the next byte of the head to lend
     std::unique_ptr<char[]> buffer_;
     bool failed_ = false;
   };
@@ -87,14 +107,16 @@ class ListFile {
   int fd_ = -1;
   std::size_t size_ = 0;  // the file's size at Open, when read in parts
   bool in_parts_ = false;
+  std::string head_;  // the first bytes, read by ReadHead
+  bool head_failed_ = false;
+  std::size_t start_ = 0;
   std::atomic<bool> stopped_{false};
 };
 
-// The list at `path`, read whole into memory, room made for all of a
-// regular file at once; nothing when it cannot be opened. `cut_short`: a
-// read failed part way, or memory ran out, and the list holds what came
-// before.
-std::optional<LineList> ReadWholeList(const char* path, bool& cut_short);
+// The list, just opened, read whole into memory from its start, room made
+// for all of a regular file at once. `cut_short`: a read failed part way,
+// or memory ran out, and the list holds what came before.
+LineList ReadWholeList(ListFile& file, bool& cut_short);
 
 }  // namespace versalo
 

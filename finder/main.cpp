@@ -4,10 +4,12 @@
 
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "finder/commands.h"
+#include "finder/conversion.h"
+#include "finder/list_encoding.h"
+#include "finder/list_file.h"
 #include "finder/memory.h"
 #include "finder/options.h"
 
@@ -17,6 +19,9 @@ constexpr int kListed = 0;
 constexpr int kListMissing = 1;
 constexpr int kBadEnding = 2;
 constexpr int kWriteFailed = 3;
+
+// Debian's Bulgarian word list (package wbulgarian), named when no list is.
+constexpr char kSystemList[] = "/usr/share/dict/bulgarian";
 
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "versalo-find: %s\n", message.c_str());
@@ -33,17 +38,31 @@ int Say(const std::string& text) {
   return kListed;
 }
 
+// Says that the list cannot be opened: for rym.txt, also how to name one.
+int ListMissing(const versalo::CommandLine& line, const versalo::FinderOptions& options, versalo::LocaleText locale) {
+  if (line.list != nullptr) {
+    std::fprintf(stderr, "versalo-find: %s: cannot be opened\n", options.path);
+  } else {
+    std::fprintf(stderr, "rym.txt?\nversalo-find: give a word list after the ending, such as: versalo-find %s %s\n",
+                 locale == versalo::LocaleText::kUtf8 ? "та" : "ENDING", kSystemList);
+  }
+  return kListMissing;
+}
+
 // Runs the search the command line asks for. The results go to the
 // descriptor itself (StdoutOutput): nothing of theirs waits in stdio's
 // buffer, and each write's failure is in the result.
 versalo::FinderResult Run(const versalo::CommandLine& line, const versalo::FinderOptions& options) {
   versalo::StdoutOutput out;
   switch (line.command) {
-    case versalo::Command::kWordEndings: return versalo::ListWordEndings(line.query.ending, out, options);
+    case versalo::Command::kWordEndings:
+      return versalo::ListWordEndings(line.query, out, options);
     case versalo::Command::kClosestRhymes:
       return versalo::SearchClosestRhymes(line.query, line.count_only, out, options);
-    case versalo::Command::kRhymes: return versalo::SearchRhymes(line.query, line.count_only, out, options);
-    default: return versalo::SearchList(line.query.ending, line.count_only, out, options);
+    case versalo::Command::kRhymes:
+      return versalo::SearchRhymes(line.query, line.count_only, out, options);
+    default:
+      return versalo::SearchList(line.query, line.count_only, out, options);
   }
 }
 
@@ -52,35 +71,46 @@ versalo::FinderResult Run(const versalo::CommandLine& line, const versalo::Finde
 int main(int argc, char** argv) {
   versalo::ReturnLargeBlocks();
   std::setlocale(LC_ALL, "");
-  versalo::FinderOptions options;
-  options.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  const versalo::CommandLine line = versalo::ParseCommandLine(argc, argv, options.utf8);
+  const versalo::LocaleText locale = versalo::LocaleTextOf(nl_langinfo(CODESET));
+  versalo::CommandLine line = versalo::ParseCommandLine(argc, argv);
   switch (line.command) {
-    case versalo::Command::kHelp: return Say(versalo::kUsage);
-    case versalo::Command::kVersion: return Say(std::string("versalo-find ") + VERSALO_VERSION + "\n");
-    case versalo::Command::kBadUsage: return Fail(kBadEnding, line.error);
-    default: break;
+    case versalo::Command::kHelp:
+      return Say(versalo::kUsage);
+    case versalo::Command::kVersion:
+      return Say(std::string("versalo-find ") + VERSALO_VERSION + "\n");
+    case versalo::Command::kBadUsage:
+      return Fail(kBadEnding, line.error);
+    default:
+      break;
   }
+  // The list is opened once, before the search, for its encoding: the
+  // ending is converted into it, and its letters counted in it.
+  versalo::FinderOptions options;
   if (line.list != nullptr) options.path = line.list;
+  versalo::ListFile list;
+  if (!list.Open(options.path)) return ListMissing(line, options, locale);
+  options.opened = &list;
+  line.query.encoding = versalo::FindListEncoding(list, line.encoding);
+  options.conversion = versalo::OutputConversion(locale, line.query.encoding);
+  std::string error;
+  if (!versalo::EndingForList(line.query.ending, locale, line.query.encoding, line.query.ending, error)) {
+    return Fail(kBadEnding, error);
+  }
   const versalo::FinderResult result = Run(line, options);
   const bool takes_a_word =
       line.command == versalo::Command::kWordEndings || line.command == versalo::Command::kClosestRhymes;
   switch (result.outcome) {
     case versalo::SearchOutcome::EndingTooShort:
-      return Fail(kBadEnding, takes_a_word ? "the word needs at least 2 bytes in Windows-1251"
-                                           : "the ending needs at least 2 bytes in Windows-1251");
+      return Fail(kBadEnding,
+                  takes_a_word ? "the word needs at least 2 letters" : "the ending needs at least 2 letters");
     case versalo::SearchOutcome::ListMissing:
-      if (line.list != nullptr) {
-        std::fprintf(stderr, "versalo-find: %s: cannot be opened\n", options.path);
-      } else {
-        std::fputs("rym.txt?\n", stderr);
-      }
-      return kListMissing;
+      return ListMissing(line, options, locale);
     case versalo::SearchOutcome::ListCutShort:
       std::fprintf(stderr, "versalo-find: reading %s failed part way; the lines after that were not searched\n",
                    options.path);
       return kListMissing;
-    case versalo::SearchOutcome::Listed: break;
+    case versalo::SearchOutcome::Listed:
+      break;
   }
   return result.write_failed ? Fail(kWriteFailed, "cannot write the results") : kListed;
 }

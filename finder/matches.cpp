@@ -93,7 +93,8 @@ class ChunkOutput : public Output {
 // Each chunk's matches written as lines, in chunk order.
 class WrittenMatches : public ChunkSearch {
  public:
-  WrittenMatches(const PartSearch& search, Output& out, bool utf8) : search_(search), turns_(out), utf8_(utf8) {}
+  WrittenMatches(const PartSearch& search, Output& out, Conversion conversion)
+      : search_(search), turns_(out), conversion_(conversion) {}
 
   void Begin(ListFile& list, std::size_t) override { list_ = &list; }
   std::unique_ptr<Searcher> NewSearcher() override { return std::make_unique<Writer>(*this); }
@@ -104,7 +105,7 @@ class WrittenMatches : public ChunkSearch {
   // thread's chunks: a failed write ends them all anyway.
   class Writer : public Searcher {
    public:
-    explicit Writer(WrittenMatches& all) : all_(all), out_(all.turns_), sink_(all.utf8_, out_, all.list_) {}
+    explicit Writer(WrittenMatches& all) : all_(all), out_(all.turns_), sink_(all.conversion_, out_, all.list_) {}
     SearchOutcome Search(std::size_t chunk, const WordListOptions& reader) override {
       out_.chunk = chunk;
       return all_.search_(sink_, reader);
@@ -127,7 +128,7 @@ class WrittenMatches : public ChunkSearch {
 
   const PartSearch& search_;
   Turns turns_;
-  bool utf8_;
+  Conversion conversion_;
   ListFile* list_ = nullptr;
   std::atomic<bool> write_failed_{false};
 };
@@ -237,7 +238,7 @@ FinderResult ListMatches(const PartSearch& search, bool count_only, Output& out,
     }
     return result;
   }
-  WrittenMatches written(search, out, options.utf8);
+  WrittenMatches written(search, out, options.conversion);
   const ListEnd end = SearchChunks(options, written);
   return {end.outcome, written.write_failed()};
 }

@@ -8,14 +8,14 @@
 
 #include "finder/chunks.h"
 #include "finder/output.h"
-#include "search/query.h"
 #include "search/line_list.h"
+#include "search/query.h"
 #include "search/word_list_reader.h"
 
 namespace versalo {
 
 struct FinderOptions : ListReading {
-  bool utf8 = false;  // the output in UTF-8, not in the list's bytes
+  Conversion conversion = Conversion::kNone;  // of the lines written
 };
 
 struct FinderResult {

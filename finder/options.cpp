@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "search/cp1251.h"
+#include "finder/list_encoding.h"
 #include "search/letters.h"
 
 namespace versalo {
@@ -14,10 +14,15 @@ namespace versalo {
 const char kUsage[] =
     "Usage: versalo-find [OPTION]... [--] ENDING [LIST]\n"
     "Lists, in file order, every line of LIST (rym.txt in the current folder\n"
-    "when none is given) that ends with exactly ENDING (at least 2 bytes in\n"
-    "Windows-1251).\n"
-    "In a UTF-8 locale the ending is converted to Windows-1251 and each line\n"
-    "back to UTF-8; in any other locale bytes pass through unchanged.\n"
+    "when none is given) that ends with exactly ENDING (at least 2 letters).\n"
+    "\n"
+    "LIST is read as UTF-8 when it starts with a byte order mark, or when the\n"
+    "64 KiB from its first byte beyond ASCII (looked for in its first MiB) are\n"
+    "valid UTF-8; else as Windows-1251. Every rule counts letters: a byte in\n"
+    "Windows-1251, a character in UTF-8.\n"
+    "The ending is converted from the locale's text to the list's and each line\n"
+    "back, in a UTF-8 or Windows-1251 (CP1251) locale; in any other (C) bytes\n"
+    "pass through unchanged.\n"
     "\n"
     "Options:\n"
     "  --order=ORDER      list the lines in this order: file (the default);\n"
@@ -38,6 +43,8 @@ const char kUsage[] =
     "                     order chosen within each); takes --order, --syllables,\n"
     "                     --sound and -c\n"
     "  -c, --count        print only how many lines would be listed\n"
+    "  --encoding=ENC     read LIST as ENC, whatever its bytes: cp1251 (also\n"
+    "                     windows-1251) or utf-8 (also utf8), in any case\n"
     "  --help             print this help and exit\n"
     "  --version          print the version and exit\n"
     "\n"
@@ -47,7 +54,7 @@ const char kUsage[] =
 
 namespace {
 
-enum LongOnly { kOrder = 256, kSyllables, kSound, kWord, kRhymes, kHelp, kVersion };
+enum LongOnly { kOrder = 256, kSyllables, kSound, kWord, kRhymes, kEncoding, kHelp, kVersion };
 
 constexpr option kOptions[] = {
     {"order", required_argument, nullptr, kOrder},
@@ -57,6 +64,7 @@ constexpr option kOptions[] = {
     {"word", no_argument, nullptr, kWord},
     {"rhymes", no_argument, nullptr, kRhymes},
     {"count", no_argument, nullptr, 'c'},
+    {"encoding", required_argument, nullptr, kEncoding},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -71,7 +79,7 @@ CommandLine Bad(std::string error) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(int argc, char** argv, bool utf8) {
+CommandLine ParseCommandLine(int argc, char** argv) {
   CommandLine line;
   RhymeQuery& query = line.query;
   bool query_options = false;  // an option of a rhyme query beyond the plain ending
@@ -100,14 +108,35 @@ CommandLine ParseCommandLine(int argc, char** argv, bool utf8) {
         }
         query_options = true;
         break;
-      case kSound: query.sound = query_options = true; break;
-      case 'p': query.patterns = query_options = true; break;
-      case kWord: word = true; break;
-      case kRhymes: rhymes = true; break;
-      case 'c': line.count_only = true; break;
-      case kHelp: line.command = Command::kHelp; return line;
-      case kVersion: line.command = Command::kVersion; return line;
+      case kSound:
+        query.sound = query_options = true;
+        break;
+      case 'p':
+        query.patterns = query_options = true;
+        break;
+      case kWord:
+        word = true;
+        break;
+      case kRhymes:
+        rhymes = true;
+        break;
+      case 'c':
+        line.count_only = true;
+        break;
+      case kEncoding:
+        line.encoding = ParseEncodingName(optarg);
+        if (!line.encoding) return Bad("--encoding is cp1251 or utf-8, not '" + std::string(optarg) + "'");
+        break;
+      case kHelp:
+        line.command = Command::kHelp;
+        return line;
+      case kVersion:
+        line.command = Command::kVersion;
+        return line;
       default: {
+        // A long option without its value: getopt gives its code in
+        // optopt, which is no character.
+        if (optopt >= kOrder) return Bad("option '" + std::string(argv[optind - 1]) + "' needs a value");
         // A short option is named by optopt: inside a cluster such as
         // "-ta", optind has not moved past it yet.
         const std::string unknown = optopt != 0 ? std::string{'-', static_cast<char>(optopt)} : argv[optind - 1];
@@ -120,9 +149,7 @@ CommandLine ParseCommandLine(int argc, char** argv, bool utf8) {
   const int operands = argc - optind;
   if (operands < 1 || operands > 2) return Bad("give exactly one ENDING, and at most one LIST");
 
-  const char* typed = argv[optind];
-  query.ending = typed;
-  if (utf8 && !Utf8ToCp1251(typed, query.ending)) return Bad("the ending cannot be written in Windows-1251");
+  query.ending = argv[optind];
   if (operands == 2) line.list = argv[optind + 1];
   line.command = word            ? Command::kWordEndings
                  : rhymes        ? Command::kClosestRhymes

@@ -1,8 +1,9 @@
-// versalo-find's command line: argv read into what to search and how, the
-// ending converted to the list's code page, and the usage text.
+// versalo-find's command line: argv read into what to search and how, and
+// the usage text.
 #ifndef VERSALO_FINDER_OPTIONS_H
 #define VERSALO_FINDER_OPTIONS_H
 
+#include <optional>
 #include <string>
 
 #include "search/query.h"
@@ -25,8 +26,11 @@ enum class Command {
 struct CommandLine {
   Command command = Command::kSearch;
   std::string error;
-  // The ending (or word) in the list's code page, and the query's options.
+  // The ending (or word) as typed, in the locale's text, and the query's
+  // options.
   RhymeQuery query;
+  // The list's encoding, when --encoding gives it.
+  std::optional<Encoding> encoding;
   bool count_only = false;
   // The list named on the command line; none for rym.txt in the current
   // folder.
@@ -34,9 +38,8 @@ struct CommandLine {
 };
 
 // Reads `argv`: options come before the ending, so that an ending may follow
-// "--" and start with '-'. With `utf8`, the ending is typed in UTF-8 and
-// converted.
-CommandLine ParseCommandLine(int argc, char** argv, bool utf8);
+// "--" and start with '-'.
+CommandLine ParseCommandLine(int argc, char** argv);
 
 }  // namespace versalo
 

@@ -1,13 +1,13 @@
 // Writing versalo-find's results: to standard output, as lines, as a count.
 #include "finder/output.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
-
-#include <unistd.h>
 
 #include "search/cp1251.h"
 
@@ -37,6 +37,17 @@ void CopyBytes(std::string_view text, char* to) {
   }
 }
 
+// Where a piece of UTF-8 text that would end at `end` ends so as not to cut
+// a sequence: back before the continuation bytes (at most three) at `end`.
+std::size_t SequenceBound(std::string_view text, std::size_t end) {
+  std::size_t bound = end;
+  while (bound < text.size() && bound + 3 > end && bound > 1 &&
+         (static_cast<unsigned char>(text[bound]) & 0xC0) == 0x80) {
+    --bound;
+  }
+  return bound;
+}
+
 }  // namespace
 
 bool StdoutOutput::Write(std::string_view bytes) {
@@ -50,12 +61,18 @@ bool StdoutOutput::Write(std::string_view bytes) {
 }
 
 void OutputSink::Append(std::string_view text) {
-  if (utf8_) {
-    char* end = WriteCp1251AsUtf8(text, Room(text.size() * kMostUtf8PerCp1251Byte));
-    used_ = static_cast<std::size_t>(end - buffer_.get());
-  } else {
-    CopyBytes(text, Room(text.size()));
-    used_ += text.size();
+  switch (conversion_) {
+    case Conversion::kCp1251ToUtf8:
+      used_ =
+          static_cast<std::size_t>(WriteCp1251AsUtf8(text, Room(text.size() * kMostUtf8PerCp1251Byte)) - buffer_.get());
+      break;
+    case Conversion::kUtf8ToCp1251:
+      used_ = static_cast<std::size_t>(WriteUtf8AsCp1251(text, Room(text.size())) - buffer_.get());
+      break;
+    case Conversion::kNone:
+      CopyBytes(text, Room(text.size()));
+      used_ += text.size();
+      break;
   }
 }
 
@@ -71,7 +88,7 @@ void OutputSink::Add(std::string_view line) {
   if (failed_) return;
   // Most lines are words: copied with their LF at once, without asking
   // for room, which the buffer keeps past kFlushAt for them.
-  if (!utf8_ && line.size() < kSpare) {
+  if (conversion_ == Conversion::kNone && line.size() < kSpare) {
     char* to = buffer_.get() + used_;
     CopyBytes(line, to);
     to[line.size()] = '\n';
@@ -79,9 +96,12 @@ void OutputSink::Add(std::string_view line) {
     if (used_ >= kFlushAt) Flush();
     return;
   }
-  // A piece at a time, so that a huge line never has a copy of its own.
-  for (std::size_t at = 0; at < line.size(); at += kFlushAt) {
-    Append(line.substr(at, kFlushAt));
+  // A piece at a time, so that a huge line never has a copy of its own;
+  // from UTF-8, each piece ends at a whole sequence, which converts whole.
+  for (std::size_t at = 0, piece; at < line.size(); at += piece) {
+    piece = std::min(kFlushAt, line.size() - at);
+    if (conversion_ == Conversion::kUtf8ToCp1251) piece = SequenceBound(line.substr(at), piece);
+    Append(line.substr(at, piece));
     if (used_ >= kFlushAt) Flush();
     if (failed_) return;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "finder/conversion.h"
 #include "finder/list_file.h"
 #include "finder/memory.h"
 #include "search/query.h"
@@ -31,7 +32,8 @@ class StdoutOutput : public Output {
 };
 
 // Writes each match as a line, through a buffer of its own so that a common
-// ending costs few writes; in UTF-8 when asked, else byte for byte. A line
+// ending costs few writes; converted as asked (conversion.h), else byte for
+// byte. A line
 // is the reader's own copy, which nothing can change while a write waits,
 // and a long one goes out a piece at a time, so that a huge line never has
 // a second copy.
@@ -42,8 +44,12 @@ class OutputSink : public ResultSink {
  public:
   // `list` is the list the lines come from, to be stopped when a write
   // fails; none in tests of the output alone.
-  OutputSink(bool utf8, Output& out, ListFile* list = nullptr)
-      : utf8_(utf8), out_(out), list_(list), buffer_(new char[kFlushAt + kSpare]), capacity_(kFlushAt + kSpare) {
+  OutputSink(Conversion conversion, Output& out, ListFile* list = nullptr)
+      : conversion_(conversion),
+        out_(out),
+        list_(list),
+        buffer_(new char[kFlushAt + kSpare]),
+        capacity_(kFlushAt + kSpare) {
     Prefault(buffer_.get(), capacity_);
   }
   ~OutputSink() override { Flush(); }
@@ -68,7 +74,7 @@ class OutputSink : public ResultSink {
   }
   void Grow(std::size_t count);
 
-  bool utf8_;
+  Conversion conversion_;
   Output& out_;
   ListFile* list_;
   bool failed_ = false;

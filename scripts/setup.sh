@@ -4,9 +4,11 @@
 #   setup.sh [native] [windows] [web] [bench]   (default: native, windows, web)
 set -euo pipefail
 
-# lintian and man-db check versalo-find's Debian package and its manual page.
+# lintian and man-db check versalo-find's Debian package and its manual
+# page; locales holds the sources from which versalo-find's tests make a
+# Windows-1251 locale of their own (localedef), whatever the machine has.
 native=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev googletest time
-        libbenchmark-dev wbulgarian file lintian man-db)
+        libbenchmark-dev wbulgarian file lintian man-db locales)
 # wine32:i386 runs the shipped 32-bit program; it needs the i386 architecture.
 # The fonts: Liberation Sans is what Wine draws the dialog in here; Droid
 # Sans Fallback, with almost no Cyrillic, is the tests' font that cannot.

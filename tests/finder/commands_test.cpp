@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/finder/random_lists.h"
@@ -17,27 +18,41 @@ namespace {
 
 using testing::StringOutput;
 
-// Each command refuses an ending or word shorter than two bytes before it
-// opens the list: a missing list is not what it reports.
+// A query of `ending` alone, in `encoding`.
+RhymeQuery Ending(std::string ending, Encoding encoding = Encoding::kCp1251) {
+  RhymeQuery query;
+  query.ending = std::move(ending);
+  query.encoding = encoding;
+  return query;
+}
+
+// Each command refuses an ending or word shorter than two letters before it
+// opens the list: a missing list is not what it reports. Letters are
+// counted in the list's encoding: "т" is two bytes of UTF-8, one letter.
 TEST(CommandsTest, ShortEndingIsRefusedFirst) {
   testing::TempDir dir;
   FinderOptions options;
   const std::string missing = dir.Path("missing.txt").string();
   options.path = missing.c_str();
-  RhymeQuery query;
-  query.ending = "t";
-  query.order = ResultOrder::kReverse;
-  for (const bool count_only : {false, true}) {
+  for (const RhymeQuery& one_letter : {Ending("t"), Ending("\xD1\x82", Encoding::kUtf8)}) {
+    RhymeQuery query = one_letter;
+    query.order = ResultOrder::kReverse;
+    const std::string label = query.ending;
+    for (const bool count_only : {false, true}) {
+      StringOutput out;
+      EXPECT_EQ(SearchList(query, count_only, out, options).outcome, SearchOutcome::EndingTooShort) << label;
+      EXPECT_EQ(SearchRhymes(query, count_only, out, options).outcome, SearchOutcome::EndingTooShort) << label;
+      EXPECT_EQ(SearchClosestRhymes(query, count_only, out, options).outcome, SearchOutcome::EndingTooShort) << label;
+      EXPECT_EQ(out.text, "") << label;
+    }
     StringOutput out;
-    EXPECT_EQ(SearchList("t", count_only, out, options).outcome, SearchOutcome::EndingTooShort);
-    EXPECT_EQ(SearchRhymes(query, count_only, out, options).outcome, SearchOutcome::EndingTooShort);
-    EXPECT_EQ(SearchClosestRhymes(query, count_only, out, options).outcome, SearchOutcome::EndingTooShort);
-    EXPECT_EQ(out.text, "");
+    EXPECT_EQ(ListWordEndings(query, out, options).outcome, SearchOutcome::EndingTooShort) << label;
   }
   StringOutput out;
-  EXPECT_EQ(ListWordEndings("t", out, options).outcome, SearchOutcome::EndingTooShort);
-  EXPECT_EQ(SearchList("at", false, out, options).outcome, SearchOutcome::ListMissing);
-  EXPECT_EQ(ListWordEndings("at", out, options).outcome, SearchOutcome::ListMissing);
+  for (const RhymeQuery& two_letters : {Ending("at"), Ending("\xD1\x82")}) {
+    EXPECT_EQ(SearchList(two_letters, false, out, options).outcome, SearchOutcome::ListMissing);
+    EXPECT_EQ(ListWordEndings(two_letters, out, options).outcome, SearchOutcome::ListMissing);
+  }
 }
 
 // The plain search lists each match, or counts them, whole or in chunks.
@@ -52,8 +67,8 @@ TEST(CommandsTest, PlainSearchListsOrCounts) {
     options.split_from = split_from;
     options.chunk_size = 4096;
     StringOutput listed, counted;
-    ASSERT_EQ(SearchList("ta", false, listed, options).outcome, SearchOutcome::Listed);
-    ASSERT_EQ(SearchList("ta", true, counted, options).outcome, SearchOutcome::Listed);
+    ASSERT_EQ(SearchList(Ending("ta"), false, listed, options).outcome, SearchOutcome::Listed);
+    ASSERT_EQ(SearchList(Ending("ta"), true, counted, options).outcome, SearchOutcome::Listed);
     std::string expected;
     for (const std::string& line : testing::ModelMatches(bytes, "ta")) expected += line + '\n';
     EXPECT_TRUE(listed.text == expected) << "split_from " << split_from;
@@ -122,7 +137,8 @@ TEST(SearchRhymesTest, ManyMatchesInReverseOrder) {
   std::mt19937 random(23);
   std::string bytes;
   for (std::size_t i = 0; i < kSharedSortFrom + 1000; ++i) {
-    for (std::size_t n = random() % 12; n > 0; --n) bytes += static_cast<char>("\xE0\xE5\xE8\xED\xF0\xF2"[random() % 6]);
+    for (std::size_t n = random() % 12; n > 0; --n)
+      bytes += static_cast<char>("\xE0\xE5\xE8\xED\xF0\xF2"[random() % 6]);
     bytes += i % 5 == 0 ? "\xE0\xE1\r\n" : "\xE0\xE1\n";
   }
   testing::TempDir dir;
@@ -155,7 +171,10 @@ TEST(SearchClosestRhymesTest, ReadInPlaceAgreesWithTheHeldList) {
     const std::vector<std::string> lines = testing::ModelLines(bytes);
     for (int q = 0; q < 4; ++q) {
       RhymeQuery query;
-      query.ending = q == 0 ? "ab" : q == 1 ? "a\r" : "\xE0" "ab";
+      query.ending = q == 0   ? "ab"
+                     : q == 1 ? "a\r"
+                              : "\xE0"
+                                "ab";
       if (q == 3 && !lines.empty()) query.ending = lines[random() % lines.size()];
       if (query.ending.size() < 2) continue;
       const FinderOptions options = RandomlyAsked(random, path, query);

@@ -2,29 +2,11 @@
 # versalo-find as a user runs it: arguments, locales, output and exit status.
 set -u
 find_bin=$1
+source "$(dirname "$0")/run_check.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-passed=0 failed=0
-# check NAME LOCALE EXPECTED_STATUS EXPECTED_STDOUT STDERR_PATTERN -- ARGS...
-check() {
-  local name=$1 locale=$2 want_status=$3 want_out=$4 want_err=$5
-  shift 6
-  local out err status
-  LC_ALL=$locale "$find_bin" "$@" >"$work/stdout" 2>"$work/stderr"
-  status=$?
-  out=$(cat "$work/stdout"; printf x)
-  out=${out%x}
-  err=$(cat "$work/stderr")
-  if [[ $status == "$want_status" && $out == "$want_out" && $err =~ $want_err ]]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAIL %s: status %s (want %s)\n  stdout: %q\n  want:   %q\n  stderr: %q\n' \
-      "$name" "$status" "$want_status" "$out" "$want_out" "$err"
-  fi
-}
 
 # A Windows-1251 list: котка, КОТКА, тата, ата, та, a CR LF line, a lone CR,
 # a line cut by NUL, 0x98, and an unterminated last line.
@@ -36,8 +18,8 @@ check bytes-c C 0 $'\xF2\xE0\xF2\xE0\n\xE0\xF2\xE0\n\xF2\xE0\nx\xF2\xE0\nend\xF2
 check lone-cr-kept C 0 $'ab\rcd\n' '^$' -- $'\rcd'
 check nothing-matches C.UTF-8 0 '' '^$' -- яя
 check dash-dash C 0 '' '^$' -- -- -x
-check one-byte C.UTF-8 2 '' 'at least 2 bytes' -- т
-check empty C 2 '' 'at least 2 bytes' -- ''
+check one-letter C.UTF-8 2 '' 'the ending needs at least 2 letters' -- т
+check empty C 2 '' 'the ending needs at least 2 letters' -- ''
 check not-in-1251 C.UTF-8 2 '' 'cannot be written in Windows-1251' -- 日本
 check no-args C 2 '' 'exactly one ENDING' --
 check three-args C 2 '' 'exactly one ENDING, and at most one LIST' -- at at at
@@ -57,9 +39,9 @@ check ending-spaces C 0 $'c  \n' '^$' -- -- '  '
 check ending-sub C 0 '' '^$' -- -- $'w\x1A'
 check ending-5000-bytes C 0 "x$long"$'\n'"$long"$'\n' '^$' -- -- "$long"
 rm rym.txt
-check missing C 1 '' '^rym\.txt\?$' -- та
+check missing C 1 '' $'^rym\\.txt\\?\nversalo-find: give a word list after the ending' -- та
 mkdir rym.txt
-check folder C 1 '' '^rym\.txt\?$' -- та
+check folder C 1 '' $'^rym\\.txt\\?\n' -- та
 
 # The options, on a list made for them (written here in UTF-8).
 rmdir rym.txt
@@ -84,7 +66,7 @@ check count $u 0 $'4\n' '^$' -- -c та
 check count-none $u 0 $'0\n' '^$' -- --count яя
 check count-sound $u 0 $'2\n' '^$' -- --count --sound ад
 check word $u 0 $'ко\t2\nдко\t2\nадко\t2\nладко\t2\nгладко\t1\n' '^$' -- --word гладко
-check word-too-short $u 2 '' 'word needs at least 2 bytes' -- --word о
+check word-too-short $u 2 '' 'the word needs at least 2 letters' -- --word о
 check list-operand $u 0 $'ната\nта\n' '^$' -- та other.txt
 check list-operand-held $u 0 $'та\nната\n' '^$' -- --order=syllables та other.txt
 check list-operand-missing $u 1 '' 'nowhere.txt: cannot be opened' -- та nowhere.txt
@@ -92,7 +74,7 @@ check bad-order $u 2 '' 'order is file, reverse or syllables' -- --order=random 
 check bad-syllables $u 2 '' 'syllables takes counts' -- --syllables=x та
 check backward-range $u 2 '' 'syllables takes counts' -- --syllables=3-1 та
 check trailing-comma $u 2 '' 'syllables takes counts' -- --syllables=1, та
-check missing-value $u 2 '' 'unknown option' -- --order
+check missing-value $u 2 '' "^versalo-find: option '--order' needs a value" -- --order
 check word-with-count $u 2 '' 'word takes no other option' -- --word -c та
 check option-after-dash-dash $u 0 '' '^$' -- -- --sound
 # Closest rhymes: the longest shared ending first, the order chosen within
@@ -116,7 +98,7 @@ check rhymes-none $u 0 '' '^$' -- --rhymes грозд
 check rhymes-sound $u 0 $'прост\n' '^$' -- --rhymes --sound грозд
 check rhymes-bytes C 0 "$(printf '%s\n' ната рата та | iconv -t CP1251)"$'\n' '^$' -- \
   --rhymes "$(printf заплата | iconv -t CP1251)"
-check rhymes-one-byte $u 2 '' 'word needs at least 2 bytes' -- --rhymes о
+check rhymes-one-letter $u 2 '' 'the word needs at least 2 letters' -- --rhymes о
 check rhymes-pattern $u 2 '' 'not a pattern' -- --rhymes -p та
 check rhymes-word $u 2 '' 'word takes no other option' -- --rhymes --word та
 check rhymes-no-word $u 2 '' 'exactly one ENDING' -- --rhymes

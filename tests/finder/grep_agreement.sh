@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # versalo-find lists exactly what grep lists for 'ENDING$' on the Bulgarian
 # word list in Windows-1251, for every two-byte ending that occurs in it and
-# a sample of longer ones; and in a UTF-8 locale it speaks UTF-8.
+# a sample of longer ones; and in a UTF-8 locale it speaks UTF-8, to that
+# list and to the list itself, which is UTF-8.
 set -u
 find_bin=$1
 dict=/usr/share/dict/bulgarian
@@ -39,14 +40,33 @@ while IFS= read -r ending; do
   fi
 done < endings
 
-# UTF-8 in, UTF-8 out.
-LC_ALL=C.UTF-8 "$find_bin" та > got
-if LC_ALL=C.UTF-8 grep -- 'та$' "$dict" | cmp -s - got && [[ -s got ]]; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-  echo "FAIL: versalo-find та in a UTF-8 locale does not list the UTF-8 words"
-fi
+# UTF-8 in, UTF-8 out, from the list in Windows-1251 and from the UTF-8 one.
+for list in rym.txt "$dict"; do
+  LC_ALL=C.UTF-8 "$find_bin" та "$list" > got
+  if LC_ALL=C.UTF-8 grep -- 'та$' "$dict" | cmp -s - got && [[ -s got ]]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL: versalo-find та $list in a UTF-8 locale does not list the UTF-8 words"
+  fi
+done
+# A seventh of the endings above, in UTF-8, on the UTF-8 list: in a UTF-8
+# locale and byte for byte in C.
+awk 'NR % 7 == 0' endings | iconv -f CP1251 -t UTF-8 > utf8-endings
+while IFS= read -r ending; do
+  pattern=$(printf '%s' "$ending" | sed 's/[][\.*^$]/\\&/g')
+  grep -a -- "$pattern\$" "$dict" > want
+  for locale in C.UTF-8 C; do
+    LC_ALL=$locale "$find_bin" -- "$ending" "$dict" > got
+    if cmp -s want got; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+      printf 'FAIL UTF-8 ending %q in %s: %s lines from grep, %s from versalo-find\n' \
+        "$ending" "$locale" "$(wc -l < want)" "$(wc -l < got)"
+    fi
+  done
+done < utf8-endings
 
 echo "$passed passed, $failed failed"
 [[ $failed == 0 ]]

@@ -1,11 +1,14 @@
 #include "finder/list_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "tests/support/temp_dir.h"
 
@@ -127,26 +130,76 @@ TEST(ListFileTest, StoppedListEnds) {
 }
 
 // The whole list read into memory, as --word reads it, from a regular file
-// or from what is not one; nothing from a list that cannot be opened, and a
-// read error cuts it short.
+// or from what is not one; a read error cuts it short.
 TEST(ListFileTest, ReadsTheWholeList) {
   testing::TempDir dir;
   const std::string bytes = "ab\r\ncd\n" + Letters(3 << 20) + "\nef";
   const std::string path = dir.Write("rym.txt", bytes);
   bool cut_short = true;
-  std::optional<LineList> list = ReadWholeList(path.c_str(), cut_short);
-  ASSERT_TRUE(list.has_value());
+  ListFile file;
+  ASSERT_TRUE(file.Open(path.c_str()));
+  LineList list = ReadWholeList(file, cut_short);
   EXPECT_FALSE(cut_short);
-  ASSERT_EQ(list->size(), 4u);
-  EXPECT_EQ(list->line(0), "ab");
-  EXPECT_EQ(list->line(2), Letters(3 << 20));
-  EXPECT_EQ(list->line(3), "ef");
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list.line(0), "ab");
+  EXPECT_EQ(list.line(2), Letters(3 << 20));
+  EXPECT_EQ(list.line(3), "ef");
 
-  EXPECT_FALSE(ReadWholeList(dir.Path("missing.txt").c_str(), cut_short).has_value());
-  list = ReadWholeList(dir.Path(".").c_str(), cut_short);
-  ASSERT_TRUE(list.has_value());
+  ASSERT_TRUE(file.Open(dir.Path(".").c_str()));
+  list = ReadWholeList(file, cut_short);
   EXPECT_TRUE(cut_short);
-  EXPECT_EQ(list->size(), 0u);
+  EXPECT_EQ(list.size(), 0u);
+}
+
+// The first bytes read before the search (ReadHead) are read once: a
+// stream lends them first and then reads on, and a slice reads its part
+// where it lies. Past SkipStart, neither lends the bytes before. A pipe
+// cannot be read twice, so what the head took is not lost with it.
+TEST(ListFileTest, LendsTheHeadReadFirst) {
+  testing::TempDir dir;
+  const std::string bytes = "\xEF\xBB\xBF" + Letters(100000);
+  const std::string path = dir.Write("rym.txt", bytes);
+  for (const std::size_t head : {std::size_t{1}, std::size_t{40000}}) {
+    for (const std::size_t skip : {std::size_t{0}, std::size_t{3}}) {
+      const std::string label = "head " + std::to_string(head) + ", skip " + std::to_string(skip);
+      ListFile list;
+      ASSERT_TRUE(list.Open(path.c_str()));
+      list.ReadHead([&](std::string_view) { return list.head().size() < head; });
+      ASSERT_GE(list.head().size(), head) << label;
+      EXPECT_EQ(list.head(), std::string_view(bytes).substr(0, list.head().size())) << label;
+      list.SkipStart(skip);
+      ListFile::Stream stream(list, 1000);
+      EXPECT_EQ(LendAll(stream, 1000), bytes.substr(skip)) << label;
+      ListFile::Slice slice(list, list.start(), list.size(), 1000);
+      EXPECT_EQ(LendAll(slice, 1000), bytes.substr(skip)) << label;
+      bool cut_short = true;
+      ASSERT_TRUE(list.Open(path.c_str()));
+      list.ReadHead([](std::string_view) { return false; });
+      list.SkipStart(skip);
+      const LineList whole = ReadWholeList(list, cut_short);
+      ASSERT_EQ(whole.size(), 1u) << label;
+      EXPECT_EQ(whole.line(0), bytes.substr(skip)) << label;
+      EXPECT_FALSE(cut_short) << label;
+    }
+  }
+  // A FIFO: the head and the rest come from one reading of it.
+  const std::string fifo = dir.Path("fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::FILE* out = std::fopen(fifo.c_str(), "wb");
+    if (out == nullptr) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  });
+  ListFile list;
+  ASSERT_TRUE(list.Open(fifo.c_str()));
+  ASSERT_FALSE(list.in_parts());
+  list.ReadHead([&](std::string_view) { return list.head().size() < 3; });
+  list.SkipStart(3);
+  ListFile::Stream stream(list, 4096);
+  EXPECT_EQ(LendAll(stream, 4096), bytes.substr(3));
+  EXPECT_FALSE(stream.failed());
+  writer.join();
 }
 
 }  // namespace

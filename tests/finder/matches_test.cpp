@@ -50,8 +50,7 @@ std::string ModelOutput(std::string_view bytes, std::string_view ending) {
 }
 
 // The matches of the plain search of `ending`, written or counted.
-FinderResult ListEnding(std::string_view ending, Output& out, const FinderOptions& options,
-                        bool count_only = false) {
+FinderResult ListEnding(std::string_view ending, Output& out, const FinderOptions& options, bool count_only = false) {
   const PartSearch search = [ending](ResultSink& sink, const WordListOptions& part) {
     return FindEndingMatches(ending, sink, part);
   };
@@ -62,8 +61,8 @@ FinderResult ListEnding(std::string_view ending, Output& out, const FinderOption
 // wherever it has line breaks to split at, as versalo-find searches a
 // large list; or only counts the matches, as -c does.
 FinderResult SearchInHalves(const std::string& path, std::string_view ending, std::string& out,
-                            std::size_t block_size = 256 * 1024,
-                            std::size_t chunk_size = SIZE_MAX, bool count_only = false) {
+                            std::size_t block_size = 256 * 1024, std::size_t chunk_size = SIZE_MAX,
+                            bool count_only = false) {
   StringOutput output;
   FinderOptions options;
   options.path = path.c_str();
@@ -81,20 +80,23 @@ FinderResult SearchInHalves(const std::string& path, std::string_view ending, st
 TEST(MatchesTest, HalvesAgreeWithTheModel) {
   std::uniform_int_distribution<std::size_t> block(1, 700), chunk(1, 1500);
   int round = 0;
-  testing::ForRandomLists(11, 5000, [&](const std::string& bytes, const std::string& path, std::mt19937& random) {
-    const bool chunked = round++ % 2 != 0;
-    for (const char* ending : {"ab", "a\r", "\xE0\xFF"}) {
-      const std::size_t chunk_size = chunked ? chunk(random) : SIZE_MAX;
-      std::string out, count;
-      const FinderResult result = SearchInHalves(path, ending, out, block(random), chunk_size);
-      ASSERT_EQ(result.outcome, SearchOutcome::Listed);
-      ASSERT_EQ(out, ModelOutput(bytes, ending)) << ::testing::PrintToString(bytes);
-      const FinderResult counted = SearchInHalves(path, ending, count, block(random), chunk_size, true);
-      ASSERT_EQ(counted.outcome, SearchOutcome::Listed);
-      ASSERT_EQ(count, std::to_string(testing::ModelMatches(bytes, ending).size()) + "\n")
-          << ::testing::PrintToString(bytes) << " chunk " << chunk_size;
-    }
-  }, 400);
+  testing::ForRandomLists(
+      11, 5000,
+      [&](const std::string& bytes, const std::string& path, std::mt19937& random) {
+        const bool chunked = round++ % 2 != 0;
+        for (const char* ending : {"ab", "a\r", "\xE0\xFF"}) {
+          const std::size_t chunk_size = chunked ? chunk(random) : SIZE_MAX;
+          std::string out, count;
+          const FinderResult result = SearchInHalves(path, ending, out, block(random), chunk_size);
+          ASSERT_EQ(result.outcome, SearchOutcome::Listed);
+          ASSERT_EQ(out, ModelOutput(bytes, ending)) << ::testing::PrintToString(bytes);
+          const FinderResult counted = SearchInHalves(path, ending, count, block(random), chunk_size, true);
+          ASSERT_EQ(counted.outcome, SearchOutcome::Listed);
+          ASSERT_EQ(count, std::to_string(testing::ModelMatches(bytes, ending).size()) + "\n")
+              << ::testing::PrintToString(bytes) << " chunk " << chunk_size;
+        }
+      },
+      400);
 }
 
 // Far more matches in the second half than may wait for the first: the
@@ -131,15 +133,12 @@ TEST(MatchesTest, FirstHalfEndingEarlyDropsTheSecond) {
 TEST(MatchesTest, WhatCannotBeSearched) {
   testing::TempDir dir;
   std::string out;
-  EXPECT_EQ(SearchInHalves(dir.Path("missing.txt").string(), "at", out).outcome,
-            SearchOutcome::ListMissing);
+  EXPECT_EQ(SearchInHalves(dir.Path("missing.txt").string(), "at", out).outcome, SearchOutcome::ListMissing);
   EXPECT_EQ(SearchInHalves(dir.Path(".").string(), "at", out).outcome, SearchOutcome::ListMissing);
-  EXPECT_EQ(SearchInHalves(dir.Write("rym.txt", "cat\n"), "t", out).outcome,
-            SearchOutcome::EndingTooShort);
+  EXPECT_EQ(SearchInHalves(dir.Write("rym.txt", "cat\n"), "t", out).outcome, SearchOutcome::EndingTooShort);
   EXPECT_EQ(SearchInHalves(dir.Write("rym.txt", ""), "at", out).outcome, SearchOutcome::Listed);
   EXPECT_EQ(out, "");
 }
-
 
 // rym.txt as a FIFO: opened once, read to its end, every time. Opening it
 // twice would lose what the writer sent to the first opening, and wait for
@@ -184,7 +183,7 @@ TEST(MatchesTest, ShrinkWhileAWriteWaitsListsWholeLines) {
       FinderOptions options;
       options.path = path.c_str();
       options.split_from = split_from;
-      options.utf8 = utf8;
+      options.conversion = utf8 ? Conversion::kCp1251ToUtf8 : Conversion::kNone;
       const FinderResult result = ListEnding("ab", out, options);
       EXPECT_EQ(result.outcome, SearchOutcome::ListCutShort);
       EXPECT_FALSE(result.write_failed);
@@ -220,8 +219,7 @@ TEST(MatchesTest, FailedWriteEndsTheSearch) {
   std::thread writer([&] {
     std::FILE* fifo = std::fopen(path.c_str(), "wb");
     ASSERT_NE(fifo, nullptr);
-    while (sent < (std::size_t{512} << 20) &&
-           std::fwrite(chunk.data(), 1, chunk.size(), fifo) == chunk.size()) {
+    while (sent < (std::size_t{512} << 20) && std::fwrite(chunk.data(), 1, chunk.size(), fifo) == chunk.size()) {
       sent += chunk.size();
     }
     std::fclose(fifo);

@@ -20,9 +20,7 @@ class Argv {
     for (std::string& arg : args_) pointers_.push_back(arg.data());
     pointers_.push_back(nullptr);
   }
-  CommandLine Parse(bool utf8 = false) {
-    return ParseCommandLine(static_cast<int>(args_.size()), pointers_.data(), utf8);
-  }
+  CommandLine Parse() { return ParseCommandLine(static_cast<int>(args_.size()), pointers_.data()); }
 
  private:
   std::vector<std::string> args_;
@@ -30,8 +28,8 @@ class Argv {
 };
 
 // What `args` ask for, but the list they name.
-CommandLine Parse(std::vector<std::string> args, bool utf8 = false) {
-  CommandLine line = Argv(std::move(args)).Parse(utf8);
+CommandLine Parse(std::vector<std::string> args) {
+  CommandLine line = Argv(std::move(args)).Parse();
   line.list = nullptr;
   return line;
 }
@@ -83,18 +81,35 @@ TEST(OptionsTest, ReadsTheEndingListAndQuery) {
   line = Argv({"ta"}).Parse();
   EXPECT_EQ(line.list, nullptr);
   EXPECT_FALSE(line.count_only);
+  EXPECT_FALSE(line.encoding.has_value());
 
-  // In a UTF-8 locale the ending is converted to Windows-1251.
-  line = Parse({"та"}, true);
-  ASSERT_EQ(line.command, Command::kSearch) << line.error;
-  EXPECT_EQ(line.query.ending, "\xF2\xE0");
-  EXPECT_EQ(Parse({"та"}, false).query.ending, "та");
+  // The ending as typed: it is converted once the list's encoding is known.
+  EXPECT_EQ(Parse({"та"}).query.ending, "та");
+}
+
+// --encoding names the list's encoding, in any case, with either name; the
+// last one given counts. It is no option of the query: alone it leaves the
+// plain search, and it goes with --word.
+TEST(OptionsTest, EncodingNamesTheListsEncoding) {
+  const std::pair<std::vector<std::string>, Encoding> cases[] = {
+      {{"--encoding=cp1251", "ta"}, Encoding::kCp1251},
+      {{"--encoding=Windows-1251", "ta"}, Encoding::kCp1251},
+      {{"--encoding=UTF-8", "ta"}, Encoding::kUtf8},
+      {{"--encoding", "utf8", "ta"}, Encoding::kUtf8},
+      {{"--encoding=utf-8", "--encoding=CP1251", "ta"}, Encoding::kCp1251},
+      {{"--word", "--encoding=utf-8", "ta"}, Encoding::kUtf8},
+  };
+  for (const auto& [args, encoding] : cases) {
+    const CommandLine line = Parse(args);
+    EXPECT_NE(line.command, Command::kBadUsage) << line.error;
+    EXPECT_NE(line.command, Command::kRhymes) << ::testing::PrintToString(args);
+    EXPECT_EQ(line.encoding, encoding) << ::testing::PrintToString(args);
+  }
 }
 
 struct BadCase {
   std::vector<std::string> args;
   const char* error;  // a part of the message
-  bool utf8 = false;
 };
 
 // What cannot be run is bad usage, with a message saying why.
@@ -103,8 +118,8 @@ TEST(OptionsTest, BadUsageSaysWhy) {
       {{"--order=sideways", "ta"}, "--order is file, reverse or syllables, not 'sideways'"},
       {{"--syllables=x", "ta"}, "--syllables takes counts and ranges"},
       {{"-x", "ta"}, "unknown option '-x'"},
-      {{"-ta", "ta"}, "unknown option '-t'"},   // first in a cluster
-      {{"-ct", "ta"}, "unknown option '-t'"},   // after a known one
+      {{"-ta", "ta"}, "unknown option '-t'"},  // first in a cluster
+      {{"-ct", "ta"}, "unknown option '-t'"},  // after a known one
       {{"--bogus", "ta"}, "unknown option '--bogus'"},
       {{"--word", "-c", "ta"}, "--word takes no other option"},
       {{"--word", "--rhymes", "ta"}, "--word takes no other option"},
@@ -112,11 +127,14 @@ TEST(OptionsTest, BadUsageSaysWhy) {
       {{"--rhymes", "-p", "ta"}, "--rhymes takes a word, not a pattern"},
       {{}, "give exactly one ENDING"},
       {{"ta", "a", "b"}, "give exactly one ENDING"},
-      {{"ta\xFF"}, "cannot be written in Windows-1251", true},
-      {{"日本"}, "cannot be written in Windows-1251", true},
+      {{"--encoding=latin1", "ta"}, "--encoding is cp1251 or utf-8, not 'latin1'"},
+      {{"--encoding=utf-16", "ta"}, "--encoding is cp1251 or utf-8, not 'utf-16'"},
+      {{"--encoding=", "ta"}, "--encoding is cp1251 or utf-8, not ''"},
+      {{"--encoding"}, "option '--encoding' needs a value"},
+      {{"--order"}, "option '--order' needs a value"},
   };
   for (const BadCase& c : cases) {
-    const CommandLine line = Parse(c.args, c.utf8);
+    const CommandLine line = Parse(c.args);
     EXPECT_EQ(line.command, Command::kBadUsage) << ::testing::PrintToString(c.args);
     EXPECT_NE(line.error.find(c.error), std::string::npos) << line.error;
   }

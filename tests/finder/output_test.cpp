@@ -19,10 +19,12 @@ struct LinesCase {
 };
 
 // Lines of every size go out whole and in order, each with its LF, in the
-// list's bytes or in UTF-8: short ones by the thousand, lines that end just
-// before, at and after the point where the buffer is written, and lines
-// longer than the buffer, which grows for them (three times as long in
-// UTF-8) or passes them on a piece at a time.
+// list's bytes or converted either way: short ones by the thousand, lines
+// that end just before, at and after the point where the buffer is
+// written, and lines longer than the buffer, which grows for them (three
+// times as long in UTF-8) or passes them on a piece at a time (from UTF-8,
+// pieces that end at a whole sequence, so no letter of two or three bytes
+// is cut into two '?').
 TEST(OutputSinkTest, WritesEveryLineWholeAndInOrder) {
   constexpr std::size_t k = 64 * 1024;
   const LinesCase cases[] = {
@@ -38,31 +40,42 @@ TEST(OutputSinkTest, WritesEveryLineWholeAndInOrder) {
       {"empty lines", {0, 0, 0}},
   };
   for (const LinesCase& c : cases) {
-    for (const bool utf8 : {false, true}) {
+    for (const Conversion conversion : {Conversion::kNone, Conversion::kCp1251ToUtf8, Conversion::kUtf8ToCp1251}) {
+      // Lines in Windows-1251: А..я (two bytes each in UTF-8), and now and
+      // then № (three), so that a piece's end falls inside either.
       std::vector<std::string> lines;
       for (std::size_t i = 0; i < c.sizes.size(); ++i) {
         std::string line(c.sizes[i], 'a');
-        for (std::size_t j = 0; j < line.size(); j += 3) line[j] = static_cast<char>(0xC0 + (i + j) % 64);  // А..я
+        for (std::size_t j = 0; j < line.size(); j += 3) {
+          line[j] = static_cast<char>((i + j) % 7 == 0 ? 0xB9 : 0xC0 + (i + j) % 64);
+        }
         lines.push_back(line);
       }
       StringOutput out;
       std::string expected;
       {
-        OutputSink sink(utf8, out);
+        OutputSink sink(conversion, out);
         for (const std::string& line : lines) {
-          sink.Add(line);
-          if (utf8) {
-            AppendCp1251AsUtf8(line, expected);
-          } else {
+          if (conversion == Conversion::kUtf8ToCp1251) {
+            std::string utf8;
+            AppendCp1251AsUtf8(line, utf8);
+            sink.Add(utf8);
             expected += line;
+          } else {
+            sink.Add(line);
+            if (conversion == Conversion::kCp1251ToUtf8) {
+              AppendCp1251AsUtf8(line, expected);
+            } else {
+              expected += line;
+            }
           }
           expected += '\n';
         }
         sink.Flush();
         EXPECT_FALSE(sink.failed());
       }
-      EXPECT_TRUE(out.text == expected) << c.name << ", utf8 " << utf8 << ": " << out.text.size()
-                                        << " bytes written, " << expected.size() << " expected";
+      EXPECT_TRUE(out.text == expected) << c.name << ", conversion " << static_cast<int>(conversion) << ": "
+                                        << out.text.size() << " bytes written, " << expected.size() << " expected";
     }
   }
 }
