@@ -49,6 +49,13 @@ int ListMissing(const versalo::CommandLine& line, const versalo::FinderOptions& 
   return kListMissing;
 }
 
+// Says that the ending (or the word) is too short.
+int TooShort(const versalo::CommandLine& line) {
+  const bool takes_a_word =
+      line.command == versalo::Command::kWordEndings || line.command == versalo::Command::kClosestRhymes;
+  return Fail(kBadEnding, takes_a_word ? "the word needs at least 2 letters" : "the ending needs at least 2 letters");
+}
+
 // Runs the search the command line asks for. The results go to the
 // descriptor itself (StdoutOutput): nothing of theirs waits in stdio's
 // buffer, and each write's failure is in the result.
@@ -83,6 +90,9 @@ int main(int argc, char** argv) {
     default:
       break;
   }
+  // Fewer than two bytes are fewer than two letters in any encoding: said
+  // before the list is looked for, as the dialog does.
+  if (line.query.ending.size() < versalo::kMinEndingLength) return TooShort(line);
   // The list is opened once, before the search, for its encoding: the
   // ending is converted into it, and its letters counted in it.
   versalo::FinderOptions options;
@@ -97,12 +107,9 @@ int main(int argc, char** argv) {
     return Fail(kBadEnding, error);
   }
   const versalo::FinderResult result = Run(line, options);
-  const bool takes_a_word =
-      line.command == versalo::Command::kWordEndings || line.command == versalo::Command::kClosestRhymes;
   switch (result.outcome) {
     case versalo::SearchOutcome::EndingTooShort:
-      return Fail(kBadEnding,
-                  takes_a_word ? "the word needs at least 2 letters" : "the ending needs at least 2 letters");
+      return TooShort(line);
     case versalo::SearchOutcome::ListMissing:
       return ListMissing(line, options, locale);
     case versalo::SearchOutcome::ListCutShort:

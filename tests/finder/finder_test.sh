@@ -40,6 +40,8 @@ check ending-sub C 0 '' '^$' -- -- $'w\x1A'
 check ending-5000-bytes C 0 "x$long"$'\n'"$long"$'\n' '^$' -- -- "$long"
 rm rym.txt
 check missing C 1 '' $'^rym\\.txt\\?\nversalo-find: give a word list after the ending' -- та
+# An ending of one byte is too short for any list: said before the list is looked for.
+check missing-and-short C 2 '' 'the ending needs at least 2 letters' -- a
 mkdir rym.txt
 check folder C 1 '' $'^rym\\.txt\\?\n' -- та
 
