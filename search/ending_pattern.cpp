@@ -104,11 +104,28 @@ std::optional<LineEndTail> EndingPattern::Tail(bool raw) const {
 }
 
 std::optional<PatternAnchor> EndingPattern::Anchor() const {
+  const auto rare = [](unsigned char byte) { return byte == kCr || byte == kLf || byte == kNul || byte == kSub; };
+  if (encoding_ != Encoding::kCp1251) {
+    // The last byte of the last letter that allows itself alone, which
+    // stands at most as many bytes before the line's end as the letters
+    // after it can take: the scan's lines are those whose break comes
+    // within that, and the pattern compares each.
+    std::size_t most = 0;
+    for (const AllowedLetter& letter : letters_) {
+      if (!letter.any && letter.pair.empty()) {
+        const unsigned char byte = static_cast<unsigned char>(letter.letter.back());
+        if (rare(byte) || most > 16) return std::nullopt;
+        return PatternAnchor{most, static_cast<char>(byte)};
+      }
+      most += letter.any ? kMostLetterBytes : std::max(letter.letter.size(), letter.pair.size());
+    }
+    return std::nullopt;
+  }
   for (std::size_t d = 0; d < from_end_.size() && d < 8; ++d) {
     const Allowed& allowed = from_end_[d];
     if (!allowed.fixed()) continue;
     const unsigned char byte = allowed.byte;
-    if (byte == kCr || byte == kLf || byte == kNul || byte == kSub) return std::nullopt;
+    if (rare(byte)) return std::nullopt;
     return PatternAnchor{d, static_cast<char>(byte)};
   }
   return std::nullopt;

@@ -48,7 +48,7 @@ struct AllowedLetter {
 };
 
 // The last fixed byte of a pattern that has no tail for the pass, and how
-// many bytes before the line's end it stands.
+// many bytes before the line's end it stands (at most, in UTF-8).
 struct PatternAnchor {
   std::size_t from_end;
   char byte;
@@ -116,6 +116,9 @@ class EndingPattern {
   // For a pattern without a tail: its last byte that allows one byte only,
   // within eight of the end, unless that is a CR, which a break may hold,
   // or a byte no line's text holds (LF, NUL, SUB; then nothing matches).
+  // In UTF-8 the last byte of its last letter that allows itself alone,
+  // and the most bytes that may stand after it (16 at most): a line that
+  // matches has the byte there or nearer its end.
   std::optional<PatternAnchor> Anchor() const;
 
  private:

@@ -20,6 +20,9 @@
 
 namespace versalo {
 
+// The most bytes a letter takes.
+inline constexpr std::size_t kMostLetterBytes = 4;
+
 // Where the letter that ends at `end` of `text` starts (0 < end <=
 // text.size()).
 inline std::size_t LetterStart(std::string_view text, std::size_t end, Encoding encoding);

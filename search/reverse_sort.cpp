@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <numeric>
@@ -258,6 +259,40 @@ void SortKeyed(Keyed* home, Keyed* spare, bool in_spare, std::size_t size, int s
   }
 }
 
+// Writes the code of one letter of UTF-8 (letters.h) as the sort reads
+// it, backwards: its first byte just before `at`, the next before that,
+// and returns where it starts. Codes keep the order of code points, and a
+// byte of no sequence comes after them all, by its value; no code is the
+// start of another, so that keys compare as the letters do. The letters of
+// Bulgarian text take a byte each, as in Windows-1251:
+//  - ASCII as itself;
+//  - U+0080 to U+03FF as 0x80 and the code point in two bytes;
+//  - U+0400 to U+047D (Cyrillic) as one byte, 0x81 to 0xFE;
+//  - any other, and a byte of no sequence (as 0x110000 and its value), as
+//    0xFF and three bytes.
+inline char* PutLetterCode(std::string_view letter, char* at) {
+  const auto byte = [&letter](std::size_t i) { return static_cast<unsigned char>(letter[i]); };
+  if (letter.size() == 1 && byte(0) < 0x80) {
+    *--at = letter[0];
+    return at;
+  }
+  std::uint32_t point = 0x110000u + byte(0);
+  if (letter.size() > 1) {
+    point = byte(0) & (0x7Fu >> letter.size());
+    for (std::size_t i = 1; i < letter.size(); ++i) point = point << 6 | (byte(i) & 0x3Fu);
+  }
+  if (point >= 0x400 && point < 0x47E) {
+    *--at = static_cast<char>(0x81 + (point - 0x400));
+    return at;
+  }
+  const bool two = point < 0x400;
+  *--at = two ? '\x80' : '\xFF';
+  if (!two) *--at = static_cast<char>(point >> 16);
+  *--at = static_cast<char>(point >> 8 & 0xFF);
+  *--at = static_cast<char>(point & 0xFF);
+  return at;
+}
+
 // SortFromEnd, with text(item) the line of each item. Each is sorted by
 // the twelve bytes before the `shared` ones; the items whose keys are
 // equal, and whose lines are longer than the key, by the next twelve, and
@@ -393,31 +428,50 @@ void SortFromEnd(std::span<std::uint32_t> items, const SortedLines& lines, std::
   if (lines.encoding == Encoding::kCp1251) {
     return with_text([&](const auto& text) { SortItemsFromEnd(items, list, text, shared, both); });
   }
-  // In UTF-8 the items' lines are sorted as copies with each letter's
-  // bytes the other way round: read from the end, a copy gives its
-  // letters from the end, each from its first byte, whose order is that
-  // of the code points. The copies keep the lines' lengths, so the shared
-  // bytes, whole letters, are shared by them too.
-  LineList flipped;
+  // In UTF-8 the items' lines are sorted as keys that hold each letter's
+  // code (PutLetterCode) the other way round: read from the end, a key
+  // gives the line's letters from the end, each code from its first byte.
+  LineList keys;
+  std::size_t key_shared = SIZE_MAX;  // the codes of the shared bytes, when all agree
   with_text([&](const auto& text) {
-    std::string copy;
-    for (const std::uint32_t item : items) {
-      const std::string_view line = text(item);
-      copy.assign(line);
+    // As many bytes as the lines, which the keys of Bulgarian text halve:
+    // the list is never moved, and only the pages written are taken.
+    std::size_t bytes = 0;
+    for (const std::uint32_t item : items) bytes += text(item).size() + 1;
+    keys.Reserve(bytes, items.size());
+    // Each key is written from its end back, into room for the most its
+    // line's bytes can take.
+    std::string room;
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      // The lines lie anywhere in the list: each is asked of the memory a
+      // few keys before it is read, which a key's letters would otherwise
+      // wait for in turn.
+      if (i + kAhead < items.size()) {
+        const std::string_view ahead = text(items[i + kAhead]);
+        __builtin_prefetch(ahead.data() + ahead.size() / 2);
+      }
+      const std::string_view line = text(items[i]);
+      if (room.size() < line.size() * kMostLetterBytes) room.resize(line.size() * kMostLetterBytes);
+      char* const last = room.data() + line.size() * kMostLetterBytes;
+      char* at = last;
+      std::size_t shared_codes = SIZE_MAX;
       for (std::size_t end = line.size(); end > 0;) {
+        if (line.size() - end == shared) shared_codes = static_cast<std::size_t>(last - at);
         const std::size_t start = LetterStart(line, end, lines.encoding);
-        std::reverse_copy(line.begin() + static_cast<std::ptrdiff_t>(start),
-                          line.begin() + static_cast<std::ptrdiff_t>(end),
-                          copy.begin() + static_cast<std::ptrdiff_t>(start));
+        at = PutLetterCode(line.substr(start, end - start), at);
         end = start;
       }
-      flipped.Add(copy);
+      if (line.size() == shared) shared_codes = static_cast<std::size_t>(last - at);
+      key_shared = key_shared == SIZE_MAX || key_shared == shared_codes ? shared_codes : 0;
+      keys.Add(std::string_view(at, static_cast<std::size_t>(last - at)));
     }
   });
   std::vector<std::uint32_t> order(items.size());
   std::iota(order.begin(), order.end(), std::uint32_t{0});
   SortItemsFromEnd(
-      std::span<std::uint32_t>(order), flipped, [&flipped](std::uint32_t k) { return flipped.line(k); }, shared, both);
+      std::span<std::uint32_t>(order), keys, [&keys](std::uint32_t k) { return keys.line(k); },
+      key_shared == SIZE_MAX ? 0 : key_shared, both);
   std::vector<std::uint32_t> sorted(items.size());
   for (std::size_t k = 0; k < order.size(); ++k) sorted[k] = items[order[k]];
   std::copy(sorted.begin(), sorted.end(), items.begin());

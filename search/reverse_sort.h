@@ -1,7 +1,8 @@
 // Reverse-dictionary order: lines sorted by their letters read from the
-// end (letters.h), each compared as unsigned bytes (in UTF-8 as its code
-// point: its bytes from the first); a line that is the end of another
-// comes before it; equal lines keep the order they came in.
+// end (letters.h), each compared as an unsigned byte, or in UTF-8 as its
+// code point (a byte of no sequence after them all, by its value); a line
+// that is the end of another comes before it; equal lines keep the order
+// they came in.
 #ifndef VERSALO_SEARCH_REVERSE_SORT_H
 #define VERSALO_SEARCH_REVERSE_SORT_H
 

@@ -173,8 +173,8 @@ TEST(Utf8ListsTest, LettersBeyondWindows1251) {
       {"\xB0\xB0", false, false, ResultOrder::kFile, {12}},
       {"\xD0\xD0", false, false, ResultOrder::kFile, {11}},
       // Letters from the end, each by its code point (Є < а < в < ф < ѣ <
-      // Ѳ; д < е < ѣ < € < 😀), a byte of no sequence by its own value.
-      {"??", true, false, ResultOrder::kReverse, {12, 5, 4, 1, 0, 3, 2, 8, 11, 7, 9, 6}},
+      // Ѳ; д < е < ѣ < € < 😀), a byte of no sequence after them all.
+      {"??", true, false, ResultOrder::kReverse, {5, 4, 1, 0, 3, 2, 8, 7, 9, 6, 12, 11}},
   };
   for (const Case& c : cases) {
     RhymeQuery query = QueryFor(c.ending, c.patterns, c.sound);
