@@ -257,7 +257,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     finder.block_size = block_size;
     finder.split_from = 0;
     if (data[1] >= 128) finder.chunk_size = 1 + (data[1] / 8u - 16) * 23u;
-    const versalo::FinderResult result = versalo::SearchList(ending, false, out, finder);
+    versalo::RhymeQuery plain;
+    plain.ending = std::string(ending);
+    const versalo::FinderResult result = versalo::SearchList(plain, false, out, finder);
     std::string listed;
     for (const std::string& line : matches) listed += line + '\n';
     Check(result.outcome == (searchable ? versalo::SearchOutcome::Listed
