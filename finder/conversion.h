@@ -37,12 +37,6 @@ bool EndingForList(std::string_view typed, LocaleText locale, Encoding list, std
 inline constexpr std::size_t kUtf8Cut = static_cast<std::size_t>(-1);
 std::size_t Utf8SequenceLength(std::string_view bytes);
 
-// Writes UTF-8 text as Windows-1251 from `out` on, one byte a character,
-// '?' for a character the code page lacks and for each byte that is not
-// part of a well-formed sequence; at most as many bytes as `utf8` has.
-// Returns the end of what it wrote.
-char* WriteUtf8AsCp1251(std::string_view utf8, char* out);
-
 }  // namespace versalo
 
 #endif  // VERSALO_FINDER_CONVERSION_H

@@ -95,19 +95,46 @@ constexpr Utf8Table MakeUtf8Table() {
 // bytes.
 constexpr Utf8Table kUtf8 = MakeUtf8Table();
 
+// The byte of character `c` in Windows-1251; -1 when the code page has
+// none.
+int ByteOf(char32_t c) {
+  if (c < 0x80) return static_cast<int>(c);
+  // А to я, most of any Bulgarian text, in order from 0xC0.
+  if (c >= 0x410 && c <= 0x44F) return static_cast<int>(0xC0 + (c - 0x410));
+  for (int byte = 0x80; byte < 0xC0; ++byte) {
+    if (kHighHalf[byte - 0x80] == c && c != kUndefined) return byte;
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool Utf8ToCp1251(std::string_view utf8, std::string& out) {
   out.clear();
   for (std::size_t pos = 0; pos < utf8.size();) {
     const char32_t c = DecodeUtf8(utf8, pos);
-    if (c == kUndefined) return false;
-    int byte = 0;
-    while (byte < 256 && CharOf(static_cast<unsigned char>(byte)) != c) ++byte;
-    if (byte == 256) return false;
+    const int byte = c == kUndefined ? -1 : ByteOf(c);
+    if (byte < 0) return false;
     out += static_cast<char>(byte);
   }
   return true;
+}
+
+char* WriteUtf8AsCp1251(std::string_view utf8, char* out) {
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const std::size_t start = pos;
+    const char32_t c = DecodeUtf8(utf8, pos);
+    if (c == kUndefined) {
+      // A '?' for each byte of what is not well-formed: the next may start
+      // a character.
+      *out++ = '?';
+      pos = start + 1;
+      continue;
+    }
+    const int byte = ByteOf(c);
+    *out++ = byte < 0 ? '?' : static_cast<char>(byte);
+  }
+  return out;
 }
 
 void AppendCp1251AsUtf8(std::string_view cp1251, std::string& out) {

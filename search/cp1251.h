@@ -14,6 +14,12 @@ namespace versalo {
 // unspecified.
 bool Utf8ToCp1251(std::string_view utf8, std::string& out);
 
+// Writes UTF-8 text as Windows-1251 from `out` on, for text that may hold
+// what the code page cannot: one byte a character, '?' for a character it
+// lacks and for each byte that is not part of a well-formed sequence; at
+// most as many bytes as `utf8` has. Returns the end of what it wrote.
+char* WriteUtf8AsCp1251(std::string_view utf8, char* out);
+
 // Appends Windows-1251 text to `out` as UTF-8. The one byte the code page
 // leaves undefined, 0x98, becomes U+FFFD.
 void AppendCp1251AsUtf8(std::string_view cp1251, std::string& out);

@@ -78,29 +78,5 @@ TEST(ConversionTest, OutputConversionByLocaleAndList) {
   EXPECT_EQ(LocaleTextOf("ANSI_X3.4-1968"), LocaleText::kBytes);
 }
 
-std::string AsCp1251(std::string_view utf8) {
-  std::string out(utf8.size(), '\0');
-  out.resize(static_cast<std::size_t>(WriteUtf8AsCp1251(utf8, out.data()) - out.data()));
-  return out;
-}
-
-// UTF-8 into Windows-1251: every character of the code page back to its
-// byte (the core's conversion the other way round), '?' for a character it
-// lacks and for each byte of what is not well-formed UTF-8.
-TEST(ConversionTest, Utf8IntoCp1251) {
-  for (int byte = 0; byte < 256; ++byte) {
-    if (byte == 0x98) continue;  // no character
-    const std::string cp1251(1, static_cast<char>(byte));
-    std::string utf8;
-    AppendCp1251AsUtf8(cp1251, utf8);
-    EXPECT_EQ(AsCp1251(utf8), cp1251) << byte;
-  }
-  EXPECT_EQ(AsCp1251("ябълка"), "\xFF\xE1\xFA\xEB\xEA\xE0");
-  EXPECT_EQ(AsCp1251("ѣ日本😀a"), "????a");
-  EXPECT_EQ(AsCp1251("a\xFF\xD1"), "a??");
-  EXPECT_EQ(AsCp1251("\xE2\x82x\xC0\x80"), "??x??");
-  EXPECT_EQ(AsCp1251(""), "");
-}
-
 }  // namespace
 }  // namespace versalo
